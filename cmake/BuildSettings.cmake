@@ -1,0 +1,34 @@
+# The program's build settings. There is no configuration file, command line or
+# environment switch: these cache variables are all there is, and they reach the
+# code through one generated header, <ostrel/BuildSettings.h>.
+
+set(OSTREL_CATALOG_URL "https://downloads.velkaroaudio.com/ostrel/catalog.json"
+    CACHE STRING "Where the signed product catalog is fetched from (https, path ends in /ostrel/catalog.json)")
+set(OSTREL_CATALOG_PUBLIC_KEY "/9eOAoqrcSg1/FHujuE8cSSjcY726lE1WWFYYwYiuew="
+    CACHE STRING "The maker's Ed25519 catalog public key: 32 raw bytes as 44 characters of base64")
+set(OSTREL_TEAM_ID "V3LK4R0A9D"
+    CACHE STRING "The maker's developer team identifier (ten upper-case letters and digits)")
+set(OSTREL_WEB_DOMAIN "velkaroaudio.com"
+    CACHE STRING "The maker's web domain: announcement links may only point here or below")
+set(OSTREL_APPLICATIONS_DIR "/Applications"
+    CACHE STRING "The folder that receives app bundles")
+set(OSTREL_LIBEXEC_DIR "${CMAKE_BINARY_DIR}/libexec"
+    CACHE STRING "Where the program finds the stand-ins for the system tools it runs")
+set(OSTREL_ANCHOR_CERTIFICATE "${CMAKE_CURRENT_SOURCE_DIR}/resources/anchor.pem"
+    CACHE FILEPATH "PEM certificate of the code-signing root that bundles must chain to")
+set(OSTREL_BUILD_NUMBER "1" CACHE STRING "The program's own build number")
+
+if(NOT OSTREL_TEAM_ID MATCHES "^[A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9]$")
+    message(FATAL_ERROR "OSTREL_TEAM_ID must be ten upper-case letters and digits")
+endif()
+
+set(OSTREL_ANCHOR_CERTIFICATE_PEM "")
+if(EXISTS "${OSTREL_ANCHOR_CERTIFICATE}")
+    file(READ "${OSTREL_ANCHOR_CERTIFICATE}" OSTREL_ANCHOR_CERTIFICATE_PEM)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${OSTREL_ANCHOR_CERTIFICATE}")
+endif()
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in
+               ${CMAKE_BINARY_DIR}/generated/ostrel/BuildSettings.h @ONLY)
+add_library(ostrel_settings INTERFACE)
+target_include_directories(ostrel_settings INTERFACE ${CMAKE_BINARY_DIR}/generated)

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+// A failure of the installer, carrying the text its user message is built from.
+class InstallError : public std::exception {
+public:
+    enum class Case { damaged, notOurs, wrongContents, cantWrite, stepFailed, notListed };
+
+    static InstallError damaged(const QString& name) { return {Case::damaged, name}; }
+    static InstallError notOurs(const QString& name) { return {Case::notOurs, name}; }
+    static InstallError wrongContents(const QString& name) { return {Case::wrongContents, name}; }
+    static InstallError cantWrite(const QString& path) { return {Case::cantWrite, path}; }
+    static InstallError stepFailed(const QString& message) { return {Case::stepFailed, message}; }
+    static InstallError notListed(const QString& name) { return {Case::notListed, name}; }
+
+    // The sentence the unpacking tool's failure carries.
+    static QString unpackFailedMessage() {
+        return QStringLiteral("A download couldn't be unpacked. Try again.");
+    }
+
+    Case kind() const { return m_case; }
+    const QString& text() const { return m_text; }
+    // The complete sentence the user sees.
+    QString errorDescription() const;
+    const char* what() const noexcept override;
+
+    bool operator==(const InstallError& other) const {
+        return m_case == other.m_case && m_text == other.m_text;
+    }
+
+private:
+    InstallError(Case c, QString text) : m_case(c), m_text(std::move(text)) {}
+
+    Case m_case;
+    QString m_text;
+    mutable QByteArray m_what;
+};

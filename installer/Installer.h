@@ -1,0 +1,75 @@
+#pragma once
+
+#include "CodeCheck.h"
+#include "ItemStatus.h"
+#include "Places.h"
+
+#include <catalog/Catalog.h>
+#include <catalog/Version.h>
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// How long installing an app waits for the system to list its plugins, and how often it
+// asks. The shipped values are the defaults; tests shorten them.
+struct PluginWait {
+    std::chrono::milliseconds limit{20000};
+    std::chrono::milliseconds interval{500};
+
+    bool operator==(const PluginWait&) const = default;
+};
+
+// Every installer operation belongs to one of these values. It holds no mutable state and
+// no open resources. Operations block their thread; failures are thrown as InstallError
+// (what the user is told) or SystemError (what the system reported, passed on unchanged).
+struct Installer {
+    // One install record of a pack.
+    struct Record {
+        QString version;
+        std::int64_t build = 0;
+
+        bool operator==(const Record&) const = default;
+    };
+    using Records = QMap<QString, Record>;
+
+    Places places;
+    QString requirement = CodeCheck::developerID();
+    // Whether the system's plugin registry lists a plugin identifier; callable from any thread.
+    std::function<bool(const QString&)> pluginListed = &Installer::macLists;
+    bool checksPluginsAnyway = false;
+    PluginWait pluginWait;
+
+    // Status detection. Never fails: whatever cannot be read counts as absent.
+    ItemStatus status(const CatalogItem& item) const;
+    ItemStatus appStatus(const CatalogItem& item, const QString& bundle) const;
+    ItemStatus packStatus(const CatalogItem& item) const;
+    static std::optional<Version> version(const QString& app);
+    static std::optional<QString> bundleID(const QString& app);
+    static QStringList plugins(const QString& app);
+    static QStringList pluginIDs(const QString& app);
+
+    // Download checks and unpacking.
+    static QString sha256(const QString& file);
+    static void unzip(const QString& zip, const QString& folder);
+    QString stagingFolder(const QString& near) const;
+    // Whether the bundle is intact, its nested code validly signed, and it meets `requirement`.
+    bool passesCodeCheck(const QString& bundle) const;
+
+    // Installing.
+    void installApp(const CatalogItem& item, const QString& zip,
+                    const std::optional<QString>& destination = std::nullopt) const;
+    void installPack(const CatalogItem& item, const QString& zip) const;
+    Records records() const;
+    void saveRecords(const Records& records) const;
+    QString moveToApplications(const QString& source) const;
+
+    // System tools.
+    static QString tool(const QString& path, const QStringList& arguments);
+    static bool macLists(const QString& identifier);
+    static void tellMacAboutPlugins(const QString& app);
+};
