@@ -1,0 +1,30 @@
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QUrl>
+#include <QtQml/QQmlExtensionPlugin>
+#include <ui/PanelFonts.h>
+
+Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
+
+int main(int argc, char* argv[]) {
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setOrganizationName(QStringLiteral("Velkaro Audio"));
+    QGuiApplication::setApplicationName(QStringLiteral("Ostrel"));
+    // Closing the one window ends the program at once, also during an install run.
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    PanelFonts::install();
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    const QUrl mainWindow(QStringLiteral("qrc:/Ostrel/Ui/Main.qml"));
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreated, &app,
+        [&mainWindow](QObject* created, const QUrl& url) {
+            if (created == nullptr && url == mainWindow) {
+                QCoreApplication::exit(1);
+            }
+        },
+        Qt::QueuedConnection);
+    engine.load(mainWindow);
+    return QGuiApplication::exec();
+}

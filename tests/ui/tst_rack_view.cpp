@@ -1,0 +1,305 @@
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+#include <ui/PanelFonts.h>
+
+Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
+
+namespace {
+
+// The window's root view over a rack whose fields the test sets directly.
+constexpr char windowSource[] = R"QML(
+import QtQuick
+import Ostrel.Ui
+
+Window {
+    width: 820
+    height: 600
+    visible: true
+    property alias rack: fixtureRack
+    property alias rackView: view
+
+    // The rack's fields and operations as the view uses them, counting the calls.
+    QtObject {
+        id: fixtureRack
+        property int phaseKind: RackViewState.Loading
+        property string offlineText
+        property var items: []
+        property var coming: []
+        property var ostrel: null
+        property string hostWarning
+        property bool hasNotice: false
+        property string noticeTitle
+        property string noticeText
+        property bool ostrelMustMove: false
+        property int refreshes: 0
+        property int begins: 0
+        property int moves: 0
+        function refresh() { refreshes++ }
+        function begin() { begins++ }
+        function moveToApplications() { moves++ }
+        function clearHostWarning() { hostWarning = "" }
+        function clearNotice() { hasNotice = false; noticeTitle = ""; noticeText = "" }
+    }
+
+    RackView {
+        id: view
+        anchors.fill: parent
+        rack: fixtureRack
+    }
+}
+)QML";
+
+// Looks through the visual tree, which also holds the items that repeaters and loaders make.
+QQuickItem* findIn(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name) {
+        return item;
+    }
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findIn(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+QQuickItem* find(QQuickWindow* window, const char* name) {
+    return findIn(window->contentItem(), QString::fromLatin1(name));
+}
+
+bool shown(QQuickItem* item) {
+    return item != nullptr && item->isVisible();
+}
+
+QPoint sceneAt(QQuickItem* item, qreal x, qreal y) {
+    return item->mapToScene(QPointF(x, y)).toPoint();
+}
+
+void click(QQuickWindow* window, QQuickItem* item) {
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      sceneAt(item, item->width() / 2, item->height() / 2));
+}
+
+double lightnessAt(const QImage& image, QPoint at) {
+    return QColor(image.pixel(at)).lightnessF();
+}
+
+// Whether some pixel inside the item is much lighter than the dark panels: text was drawn.
+bool hasLightPixels(const QImage& image, QQuickItem* item) {
+    const QRect area = QRectF(item->mapToScene(QPointF(0, 0)), item->size()).toRect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (image.rect().contains(x, y) && lightnessAt(image, {x, y}) > 0.8) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class RackViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+
+    QObject* rack() const { return m_window->property("rack").value<QObject*>(); }
+
+    QQuickItem* item(const char* name) const { return find(m_window.get(), name); }
+
+    // Grabs the window as drawn and keeps a copy in the build folder for people to look at.
+    QImage screenshot(const QString& name) {
+        const QImage image = m_window->grabWindow();
+        QDir().mkpath(QStringLiteral("screenshots"));
+        image.save(QStringLiteral("screenshots/rack-%1.png").arg(name));
+        return image;
+    }
+
+    void setRows(int count) {
+        QVariantList items;
+        for (int i = 0; i < count; ++i) {
+            items.append(QVariantMap{{u"id"_qs, u"product-%1"_qs.arg(i)},
+                                     {u"name"_qs, u"PRODUCT %1"_qs.arg(i + 1)}});
+        }
+        rack()->setProperty("items", items);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(PanelFonts::install());
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+    }
+
+    void init() {
+        QQmlComponent component(&m_engine);
+        component.setData(windowSource, QUrl(QStringLiteral("qrc:/test/Window.qml")));
+        std::unique_ptr<QObject> created(component.create());
+        QVERIFY2(created, qPrintable(component.errorString()));
+        m_window.reset(qobject_cast<QQuickWindow*>(created.release()));
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup() { m_window.reset(); }
+
+    void states_data() {
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<bool>("check");
+        QTest::addRow("new") << 1 << 0 << u"lookingHolder"_qs << true << false;
+        QTest::addRow("ready") << 2 << 3 << u"productList"_qs << true << true;
+        QTest::addRow("loading with rows") << 1 << 3 << u"productList"_qs << true << false;
+        QTest::addRow("working") << 3 << 3 << u"productList"_qs << false << false;
+        QTest::addRow("offline") << 0 << 3 << u"offlineHolder"_qs << true << true;
+    }
+    void states() {
+        QFETCH(int, phase);
+        QFETCH(int, rows);
+        QFETCH(QString, shown);
+        QFETCH(bool, move);
+        QFETCH(bool, check);
+        setRows(rows);
+        rack()->setProperty("ostrelMustMove", true);
+        rack()->setProperty(
+            "offlineText",
+            u"Ostrel can't reach the product list. Check your internet and try again."_qs);
+        rack()->setProperty("phaseKind", phase);
+
+        for (const char* name : {"lookingHolder", "productList", "offlineHolder"}) {
+            QCOMPARE(::shown(find(m_window.get(), name)), shown == QLatin1String(name));
+        }
+        QCOMPARE(item("moveKey")->isEnabled(), move);
+        QCOMPARE(item("checkKey")->isEnabled(), check);
+        QVERIFY(item("themesKey")->isEnabled());
+        for (const char* name : {"hostQuestion", "noticeQuestion", "pickerOverlay"}) {
+            QVERIFY(!::shown(item(name)));
+        }
+
+        const QImage image =
+            screenshot(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        // The case shows its top colour in the corner, under nothing else.
+        QCOMPARE(QColor(image.pixel(2, 2)), QColor(0x2E, 0x0F, 0x50));
+        // A key's face is light when it can be used and dimmed when it cannot; its label sits
+        // in the middle, so the face is sampled near the left edge.
+        for (const char* name : {"moveKey", "checkKey"}) {
+            QQuickItem* key = item(name);
+            const double face = lightnessAt(image, sceneAt(key, 6, 14));
+            QVERIFY2(key->isEnabled() ? face > 0.85 : face < 0.6,
+                     qPrintable(u"%1 face lightness %2"_qs.arg(QLatin1String(name)).arg(face)));
+        }
+        // The content area really shows the chosen panel: its message or its first row.
+        QQuickItem* content = item(qPrintable(shown));
+        QVERIFY(hasLightPixels(image, content));
+        // The keys stay inside the window, however long the header's texts are.
+        QQuickItem* checkKey = item("checkKey");
+        QVERIFY(checkKey->mapToScene(QPointF(checkKey->width(), 0)).x() <= 820 - 16 + 0.5);
+    }
+
+    void buttonsCallTheRack() {
+        setRows(0);
+        rack()->setProperty("phaseKind", 0);
+        rack()->setProperty("offlineText", u"Offline."_qs);
+        rack()->setProperty("ostrelMustMove", true);
+        QQuickItem* tryAgain = nullptr;
+        for (QQuickItem* child : item("offlineHolder")->findChildren<QQuickItem*>()) {
+            if (child->property("text").toString() == u"TRY AGAIN") {
+                tryAgain = child;
+            }
+        }
+        QVERIFY(tryAgain);
+        click(m_window.get(), tryAgain);
+        QCOMPARE(rack()->property("refreshes").toInt(), 1);
+        click(m_window.get(), item("checkKey"));
+        QCOMPARE(rack()->property("refreshes").toInt(), 2);
+        click(m_window.get(), item("moveKey"));
+        QCOMPARE(rack()->property("moves").toInt(), 1);
+
+        // A key that cannot be used takes no click.
+        rack()->setProperty("phaseKind", 3);
+        click(m_window.get(), item("checkKey"));
+        click(m_window.get(), item("moveKey"));
+        QCOMPARE(rack()->property("refreshes").toInt(), 2);
+        QCOMPARE(rack()->property("moves").toInt(), 1);
+    }
+
+    void hostQuestionComesBeforeTheNotice() {
+        setRows(2);
+        rack()->setProperty("phaseKind", 2);
+        rack()->setProperty("hasNotice", true);
+        rack()->setProperty("noticeTitle", u"ALL IN"_qs);
+        rack()->setProperty("noticeText", u"Everything is installed."_qs);
+        rack()->setProperty("hostWarning", u"Logic Pro"_qs);
+
+        QVERIFY(shown(item("hostQuestion")));
+        QVERIFY(!shown(item("noticeQuestion")));
+        QCOMPARE(item("hostQuestion")->property("title").toString(), u"LOGIC PRO IS OPEN"_qs);
+        const QImage image = screenshot(u"host-question"_qs);
+        // The dimming layer darkens the case in the corner.
+        QVERIFY(QColor(image.pixel(2, 2)).lightnessF() < QColor(0x2E, 0x0F, 0x50).lightnessF());
+
+        // The dimming takes clicks: the CHECK key under it is not reached.
+        click(m_window.get(), item("checkKey"));
+        QCOMPARE(rack()->property("refreshes").toInt(), 0);
+
+        click(m_window.get(),
+              find(m_window.get(), "hostQuestion")->findChild<QQuickItem*>(u"firstAnswer"_qs));
+        QCOMPARE(rack()->property("hostWarning").toString(), QString());
+        QCOMPARE(rack()->property("begins").toInt(), 0);
+        QVERIFY(!shown(item("hostQuestion")));
+        QVERIFY(shown(item("noticeQuestion")));
+        QCOMPARE(item("noticeQuestion")->property("title").toString(), u"ALL IN"_qs);
+        QVERIFY(!shown(item("noticeQuestion")->findChild<QQuickItem*>(u"secondAnswer"_qs)));
+        screenshot(u"notice"_qs);
+
+        click(m_window.get(), item("noticeQuestion")->findChild<QQuickItem*>(u"firstAnswer"_qs));
+        QVERIFY(!rack()->property("hasNotice").toBool());
+        QVERIFY(!shown(item("noticeQuestion")));
+    }
+
+    void installAnywayBegins() {
+        setRows(1);
+        rack()->setProperty("phaseKind", 2);
+        rack()->setProperty("hostWarning", u"GarageBand"_qs);
+        QCOMPARE(item("hostQuestion")->property("title").toString(), u"GARAGEBAND IS OPEN"_qs);
+        click(m_window.get(), item("hostQuestion")->findChild<QQuickItem*>(u"secondAnswer"_qs));
+        QCOMPARE(rack()->property("hostWarning").toString(), QString());
+        QCOMPARE(rack()->property("begins").toInt(), 1);
+    }
+
+    void pickerWaitsForNobody() {
+        setRows(1);
+        rack()->setProperty("phaseKind", 2);
+        click(m_window.get(), item("themesKey"));
+        QVERIFY(shown(item("pickerOverlay")));
+        // A notice that arrives while the picker is open waits for it to close.
+        rack()->setProperty("hasNotice", true);
+        rack()->setProperty("noticeTitle", u"NOT FINISHED"_qs);
+        QVERIFY(!shown(item("noticeQuestion")));
+        screenshot(u"picker"_qs);
+    }
+
+    void selfUpdateItem() {
+        setRows(1);
+        rack()->setProperty("phaseKind", 2);
+        rack()->setProperty("ostrel",
+                            QVariantMap{{u"status"_qs, u"update"_qs}, {u"updateTo"_qs, u"1.4"_qs}});
+        QCOMPARE(item("selfUpdateText")->property("text").toString(),
+                 u"OSTREL 1.4 COMES WITH START"_qs);
+        QVERIFY(!shown(item("moveKey")));
+        screenshot(u"comes-with-start"_qs);
+        rack()->setProperty("ostrel", QVariantMap{{u"status"_qs, u"upToDate"_qs}});
+        QVERIFY(!shown(item("selfUpdateText")));
+    }
+};
+
+QTEST_MAIN(RackViewTest)
+#include "tst_rack_view.moc"

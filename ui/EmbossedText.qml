@@ -1,0 +1,24 @@
+import QtQuick
+import Ostrel.Ui
+
+// Text printed on the case or on a panel: monospaced, bold, letter-spaced, with a sharp
+// shadow one point lower.
+Text {
+    id: label
+
+    property real size: 10
+    property bool onPanel: true
+
+    readonly property color ink: onPanel ? ThemeStore.current.labelText : ThemeStore.current.caseText
+
+    font.family: Look.monoFamily
+    font.pixelSize: size
+    font.bold: true
+    font.letterSpacing: 0.12 * size
+    color: Qt.rgba(ink.r, ink.g, ink.b, 0.8)
+    style: Text.Raised
+    styleColor: Look.embossedShadow(onPanel, ThemeStore.current.caseTopLightness)
+    textFormat: Text.PlainText
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+}

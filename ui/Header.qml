@@ -1,0 +1,101 @@
+import QtQuick
+import Ostrel.Ui
+import QtQuick.Layouts
+
+// The strip at the top of the rack: the title, the self-update item and the header keys.
+RowLayout {
+    id: header
+
+    // The window's decisions (a RackViewState).
+    required property RackViewState view
+
+    signal moveRequested()
+    signal themesRequested()
+    signal checkRequested()
+
+    spacing: 12
+
+    Text {
+        Layout.alignment: Qt.AlignBaseline
+        Layout.minimumWidth: implicitWidth
+        text: "OSTREL"
+        font.family: Look.roundedFamily
+        font.pixelSize: 30
+        font.weight: Font.Black
+        color: ThemeStore.current.caseText
+        style: Text.Raised
+        styleColor: Look.titleShadow(ThemeStore.current.caseTopLightness)
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+
+    EmbossedText {
+        Layout.alignment: Qt.AlignBaseline
+        // Shrinks, then elides, only when the window is too narrow for the whole header.
+        Layout.fillWidth: true
+        Layout.minimumWidth: 0
+        Layout.preferredWidth: implicitWidth + font.letterSpacing
+        Layout.maximumWidth: implicitWidth + font.letterSpacing
+        elide: Text.ElideRight
+        text: "MY PRODUCTS"
+        size: 11
+        onPanel: false
+    }
+
+    Item {
+        Layout.fillWidth: true
+    }
+
+    EmbossedText {
+        objectName: "selfUpdateText"
+        Layout.alignment: Qt.AlignBaseline
+        // Shrinks, then elides, only when the window is too narrow for the whole header.
+        Layout.fillWidth: true
+        Layout.minimumWidth: 0
+        Layout.preferredWidth: implicitWidth + font.letterSpacing
+        Layout.maximumWidth: implicitWidth + font.letterSpacing
+        elide: Text.ElideRight
+        visible: header.view.selfUpdateText.length > 0
+        text: header.view.selfUpdateText
+        size: 10
+        onPanel: false
+    }
+
+    Key {
+        objectName: "moveKey"
+        Layout.alignment: Qt.AlignBaseline
+        Layout.preferredWidth: 200
+        Layout.minimumWidth: 200
+        Layout.preferredHeight: 44
+        visible: header.view.showsMoveKey
+        enabled: header.view.moveEnabled
+        text: "MOVE TO APPLICATIONS"
+        hint: "Copies Ostrel to your Applications folder and opens it from there, so it can update itself"
+        onClicked: header.moveRequested()
+    }
+
+    Key {
+        objectName: "themesKey"
+        Layout.alignment: Qt.AlignBaseline
+        Layout.preferredWidth: 96
+        Layout.minimumWidth: 96
+        Layout.preferredHeight: 44
+        face: ThemeStore.current.knobCapTop
+        ink: ThemeStore.current.labelText
+        text: "THEMES"
+        hint: "Picks Ostrel's colours: the same themes as GLIMRA"
+        onClicked: header.themesRequested()
+    }
+
+    Key {
+        objectName: "checkKey"
+        Layout.alignment: Qt.AlignBaseline
+        Layout.preferredWidth: 84
+        Layout.minimumWidth: 84
+        Layout.preferredHeight: 44
+        enabled: header.view.checkEnabled
+        text: "CHECK"
+        hint: "Looks for new versions"
+        onClicked: header.checkRequested()
+    }
+}

@@ -1,0 +1,111 @@
+import QtQuick
+import Ostrel.Ui
+import QtQuick.Templates as T
+import Qt5Compat.GraphicalEffects
+
+// A push key: a cap over a dark base band as deep as the key, drawn lower while pressed.
+// The whole frame takes clicks.
+T.Button {
+    id: key
+
+    property color face: ThemeStore.current.keyLight
+    property color ink: ThemeStore.current.ink
+    property real cornerRadius: 7
+    property real depth: 4
+    // Spoken by a screen reader after the label.
+    property string hint
+
+    readonly property var geometry: Look.keyGeometry(height, depth, down)
+
+    implicitWidth: 84
+    implicitHeight: 44
+    padding: 0
+    font.family: Look.monoFamily
+    font.pixelSize: 11
+    font.bold: true
+    font.letterSpacing: 1.2
+
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.description: hint
+    Accessible.onPressAction: key.clicked()
+
+    // Lines the key up with text beside it on the label's baseline.
+    baselineOffset: cap.y + label.y + label.baselineOffset
+
+    contentItem: Item {}
+
+    background: Item {
+        implicitWidth: key.implicitWidth
+        implicitHeight: key.implicitHeight
+
+        layer.enabled: true
+        layer.effect: DropShadow {
+            transparentBorder: true
+            horizontalOffset: 0
+            verticalOffset: 2
+            radius: 1.5
+            samples: 5
+            color: Qt.rgba(0, 0, 0, 0.3)
+        }
+
+        Rectangle {
+            y: key.geometry.baseTop
+            width: parent.width
+            height: key.geometry.baseHeight
+            radius: key.cornerRadius
+            color: Qt.rgba(0, 0, 0, 0.45)
+        }
+
+        Item {
+            id: cap
+            y: key.geometry.capTop
+            width: parent.width
+            height: key.geometry.capHeight
+
+            Rectangle {
+                anchors.fill: parent
+                radius: key.cornerRadius
+                color: key.face
+                opacity: key.enabled ? 1.0 : 0.55
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: key.cornerRadius
+                gradient: Gradient {
+                    GradientStop { position: 0.0; color: Qt.rgba(1, 1, 1, 0.22) }
+                    GradientStop { position: 0.5; color: Qt.rgba(1, 1, 1, 0) }
+                    GradientStop { position: 0.5; color: Qt.rgba(0, 0, 0, 0) }
+                    GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.06) }
+                }
+            }
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: 0.5
+                radius: Math.max(0, key.cornerRadius - 0.5)
+                color: "transparent"
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.25)
+            }
+            Text {
+                id: label
+                anchors.fill: parent
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                text: key.text
+                font: key.font
+                color: key.ink
+                opacity: key.enabled ? 1.0 : 0.45
+                elide: Text.ElideRight
+            }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: key.cornerRadius
+            color: "transparent"
+            border.width: 1
+            border.color: Qt.rgba(0, 0, 0, 0.5)
+        }
+    }
+}

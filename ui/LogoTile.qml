@@ -1,0 +1,61 @@
+import QtQuick
+import Ostrel.Ui
+import Qt5Compat.GraphicalEffects
+
+// A product logo from the program's resources as a rounded square tile, centred in the
+// space given. Decoration only: hidden from accessibility.
+Item {
+    id: tileView
+
+    // Name of the image among the program's images, without its extension.
+    property string image
+    readonly property var tile: Look.logoTile(width, height)
+
+    Accessible.ignored: true
+
+    Item {
+        id: tile
+        x: tileView.tile.x
+        y: tileView.tile.y
+        width: tileView.tile.side
+        height: tileView.tile.side
+
+        layer.enabled: true
+        layer.effect: DropShadow {
+            transparentBorder: true
+            horizontalOffset: 0
+            verticalOffset: 1
+            radius: 1.5
+            samples: 5
+            color: Qt.rgba(0, 0, 0, 0.3)
+        }
+
+        Image {
+            id: picture
+            anchors.fill: parent
+            source: "qrc:/ostrel/images/" + tileView.image + ".png"
+            fillMode: Image.PreserveAspectCrop
+            smooth: true
+            mipmap: true
+            visible: false
+        }
+        Rectangle {
+            id: mask
+            anchors.fill: parent
+            radius: tileView.tile.cornerRadius
+            visible: false
+        }
+        OpacityMask {
+            anchors.fill: parent
+            source: picture
+            maskSource: mask
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: tileView.tile.cornerRadius
+            color: "transparent"
+            border.width: 1
+            border.color: Qt.rgba(0, 0, 0, 0.35)
+        }
+    }
+}

@@ -1,0 +1,103 @@
+#include <ui/Look.h>
+#include <ui/PanelFonts.h>
+#include <ui/PanelLook.h>
+
+namespace {
+
+QList<QColor> colours(const QVariantList& list) {
+    QList<QColor> result;
+    result.reserve(list.size());
+    for (const QVariant& entry : list) {
+        result.append(entry.value<QColor>());
+    }
+    return result;
+}
+
+QVariantList variants(const QList<QColor>& list) {
+    QVariantList result;
+    result.reserve(list.size());
+    for (const QColor& colour : list) {
+        result.append(QVariant::fromValue(colour));
+    }
+    return result;
+}
+
+} // namespace
+
+QString Look::roundedFamily() const {
+    return PanelFonts::rounded();
+}
+
+QString Look::monoFamily() const {
+    return PanelFonts::mono();
+}
+
+QString Look::logoImage() const {
+    return QString::fromLatin1(PanelLook::logoImage);
+}
+
+QVariantList Look::panelColors(bool hasGradient, const QVariantList& gradient,
+                               const QColor& panel) const {
+    std::optional<QList<QColor>> list;
+    if (hasGradient) {
+        list = colours(gradient);
+    }
+    return variants(PanelLook::panelColors(list, panel));
+}
+
+QColor Look::embossedShadow(bool onPanel, double caseTopLightness) const {
+    return PanelLook::embossedShadow(onPanel, caseTopLightness);
+}
+
+QColor Look::titleShadow(double caseTopLightness) const {
+    return PanelLook::titleShadow(caseTopLightness);
+}
+
+QVariant Look::lampColour(const QString& status, const QVariantList& trackColors,
+                          const QColor& accent) const {
+    const auto colour =
+        PanelLook::lampColour(PanelLook::statusNamed(status), colours(trackColors), accent);
+    return colour ? QVariant::fromValue(*colour) : QVariant::fromValue(nullptr);
+}
+
+QString Look::lampWord(const QString& status) const {
+    return PanelLook::lampWord(PanelLook::statusNamed(status));
+}
+
+int Look::drawing(const QVariant& shape) const {
+    std::optional<QString> text;
+    if (shape.isValid() && !shape.isNull()) {
+        text = shape.toString();
+    }
+    switch (PanelLook::drawingFor(text)) {
+    case PanelLook::Drawing::dotGrid:
+        return DotGrid;
+    case PanelLook::Drawing::cartridge:
+        return Cartridge;
+    case PanelLook::Drawing::logoTile:
+        return LogoTile;
+    case PanelLook::Drawing::emptyOutline:
+        break;
+    }
+    return EmptyOutline;
+}
+
+bool Look::dotLit(int cell) const {
+    return PanelLook::dotLit(cell);
+}
+
+QVariantMap Look::logoTile(double width, double height) const {
+    const auto tile = PanelLook::logoTile(width, height);
+    return {{QStringLiteral("x"), tile.x},
+            {QStringLiteral("y"), tile.y},
+            {QStringLiteral("side"), tile.side},
+            {QStringLiteral("cornerRadius"), tile.cornerRadius}};
+}
+
+QVariantMap Look::keyGeometry(double height, double depth, bool pressed) const {
+    const auto key = PanelLook::keyGeometry(height, depth, pressed);
+    return {{QStringLiteral("capTop"), key.capTop},
+            {QStringLiteral("capHeight"), key.capHeight},
+            {QStringLiteral("baseTop"), key.baseTop},
+            {QStringLiteral("baseHeight"), key.baseHeight}};
+}

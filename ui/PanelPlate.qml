@@ -1,0 +1,10 @@
+import QtQuick
+import Ostrel.Ui
+
+// The background plate of a panel; fills whatever space it is given.
+PlateDrawing {
+    cornerRadius: 12
+    colors: Look.panelColors(ThemeStore.current.hasPanelGradient,
+                             ThemeStore.current.panelGradient, ThemeStore.current.panel)
+    edge: ThemeStore.current.panelEdge
+}

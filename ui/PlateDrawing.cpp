@@ -1,0 +1,131 @@
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <array>
+#include <cmath>
+#include <ui/PlateDrawing.h>
+
+namespace {
+
+QColor withAlpha(QColor colour, double alpha) {
+    colour.setAlphaF(static_cast<float>(alpha));
+    return colour;
+}
+
+QPainterPath roundedRect(const QRectF& rect, qreal radius) {
+    QPainterPath path;
+    const qreal r = std::max<qreal>(0, std::min({radius, rect.width() / 2, rect.height() / 2}));
+    path.addRoundedRect(rect, r, r);
+    return path;
+}
+
+// A small Gaussian blur (sigma one point) of a premultiplied image, in place: enough to
+// soften a three-point stroke into a bevel.
+void blur(QImage& image) {
+    constexpr std::array<int, 5> weights{1, 4, 6, 4, 1};
+    const int width = image.width();
+    const int height = image.height();
+    QImage pass(image.size(), image.format());
+    auto run = [&](const QImage& from, QImage& to, bool horizontal) {
+        for (int y = 0; y < height; ++y) {
+            auto* out = reinterpret_cast<QRgb*>(to.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                int sum[4] = {0, 0, 0, 0};
+                for (int k = -2; k <= 2; ++k) {
+                    const int sx = horizontal ? std::clamp(x + k, 0, width - 1) : x;
+                    const int sy = horizontal ? y : std::clamp(y + k, 0, height - 1);
+                    const QRgb px = reinterpret_cast<const QRgb*>(from.constScanLine(sy))[sx];
+                    const int w = weights[static_cast<std::size_t>(k + 2)];
+                    sum[0] += qRed(px) * w;
+                    sum[1] += qGreen(px) * w;
+                    sum[2] += qBlue(px) * w;
+                    sum[3] += qAlpha(px) * w;
+                }
+                out[x] = qRgba(sum[0] / 16, sum[1] / 16, sum[2] / 16, sum[3] / 16);
+            }
+        }
+    };
+    run(image, pass, true);
+    run(pass, image, false);
+}
+
+} // namespace
+
+PlateDrawing::PlateDrawing(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+}
+
+void PlateDrawing::setColors(const QVariantList& colors) {
+    if (m_colors == colors) {
+        return;
+    }
+    m_colors = colors;
+    emit colorsChanged();
+    update();
+}
+
+void PlateDrawing::setEdge(const QColor& edge) {
+    if (m_edge == edge) {
+        return;
+    }
+    m_edge = edge;
+    emit edgeChanged();
+    update();
+}
+
+void PlateDrawing::setCornerRadius(qreal radius) {
+    if (qFuzzyCompare(m_cornerRadius, radius)) {
+        return;
+    }
+    m_cornerRadius = radius;
+    emit cornerRadiusChanged();
+    update();
+}
+
+void PlateDrawing::paint(QPainter* painter) {
+    const QRectF frame(0, 0, width(), height());
+    if (frame.isEmpty()) {
+        return;
+    }
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QPainterPath outline = roundedRect(frame, m_cornerRadius);
+
+    if (!m_colors.isEmpty()) {
+        QLinearGradient fill(frame.topLeft(), frame.bottomRight());
+        const auto count = m_colors.size();
+        for (qsizetype i = 0; i < count; ++i) {
+            const qreal at = count == 1 ? 0.0 : qreal(i) / qreal(count - 1);
+            fill.setColorAt(at, m_colors.at(i).value<QColor>());
+        }
+        painter->fillPath(outline, fill);
+    }
+
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(withAlpha(m_edge, 0.9), 1.5));
+    painter->drawPath(roundedRect(frame.adjusted(0.75, 0.75, -0.75, -0.75), m_cornerRadius - 0.75));
+
+    const int w = static_cast<int>(std::ceil(frame.width()));
+    const int h = static_cast<int>(std::ceil(frame.height()));
+    QImage bevel(w, h, QImage::Format_ARGB32_Premultiplied);
+    bevel.fill(Qt::transparent);
+    {
+        QPainter bevelPainter(&bevel);
+        bevelPainter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient shade(0, 0, 0, frame.height());
+        shade.setColorAt(0, withAlpha(Qt::black, 0.45));
+        shade.setColorAt(0.5, Qt::transparent);
+        shade.setColorAt(1, withAlpha(Qt::white, 0.07));
+        bevelPainter.setPen(QPen(QBrush(shade), 3));
+        bevelPainter.drawPath(
+            roundedRect(frame.adjusted(1.5, 1.5, -1.5, -1.5), m_cornerRadius - 1.5));
+    }
+    blur(bevel);
+    painter->save();
+    painter->setClipPath(outline);
+    painter->drawImage(QPointF(0, 0), bevel);
+    painter->restore();
+
+    painter->setPen(QPen(withAlpha(Qt::white, 0.08), 0.7));
+    painter->drawPath(outline);
+}

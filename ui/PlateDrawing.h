@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QVariantList>
+#include <QtQmlIntegration>
+
+// The metal plate behind a panel: a diagonal gradient through the given colours, an edge
+// border, a soft bevel darker at the top and lighter at the bottom, and a faint hairline.
+class PlateDrawing : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QVariantList colors READ colors WRITE setColors NOTIFY colorsChanged)
+    Q_PROPERTY(QColor edge READ edge WRITE setEdge NOTIFY edgeChanged)
+    Q_PROPERTY(
+        qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
+
+public:
+    explicit PlateDrawing(QQuickItem* parent = nullptr);
+
+    QVariantList colors() const { return m_colors; }
+    void setColors(const QVariantList& colors);
+    QColor edge() const { return m_edge; }
+    void setEdge(const QColor& edge);
+    qreal cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(qreal radius);
+
+    void paint(QPainter* painter) override;
+
+signals:
+    void colorsChanged();
+    void edgeChanged();
+    void cornerRadiusChanged();
+
+private:
+    QVariantList m_colors;
+    QColor m_edge;
+    qreal m_cornerRadius = 12;
+};

@@ -1,0 +1,220 @@
+import QtQuick
+import Ostrel.Ui
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The root view of the window: the case backdrop, the header, the content area, the start
+// bar and the nameplate, and over them at most one modal panel. It decides nothing itself:
+// RackViewState answers from the rack's fields, and the view writes only its picking flag
+// and the rack's host warning and notice when the user answers a question.
+Item {
+    id: root
+
+    // The window's model; lives as long as the window.
+    required property QtObject rack
+    // The theme picker is showing.
+    property bool picking: false
+
+    readonly property RackViewState view: RackViewState {
+        phase: root.rack.phaseKind
+        hasRows: root.rack.items.length > 0
+        picking: root.picking
+        hostWarning: root.rack.hostWarning
+        hasNotice: root.rack.hasNotice
+        mustMove: root.rack.ostrelMustMove
+        ostrel: root.rack.ostrel
+    }
+
+    // Everything inside is built anew when the theme's id changes, so every colour is read
+    // again; the root's own state above survives.
+    readonly property string themeId: ThemeStore.current.id
+
+    implicitWidth: 820
+    implicitHeight: 600
+
+    Repeater {
+        model: [root.themeId]
+
+        Item {
+            id: layers
+            width: root.width
+            height: root.height
+
+            // Stand-in for the animated case until the backdrop lands.
+            Rectangle {
+                objectName: "backdrop"
+                anchors.fill: parent
+                gradient: Gradient {
+                    GradientStop { position: 0; color: ThemeStore.current.caseTop }
+                    GradientStop { position: 1; color: ThemeStore.current.caseBottom }
+                }
+            }
+
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.margins: 16
+                spacing: 12
+
+                Header {
+                    objectName: "header"
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    view: root.view
+                    onMoveRequested: root.rack.moveToApplications()
+                    onThemesRequested: root.picking = true
+                    onCheckRequested: root.rack.refresh()
+                }
+
+                Item {
+                    objectName: "content"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+
+                    Holder {
+                        objectName: "lookingHolder"
+                        anchors.fill: parent
+                        visible: root.view.showsLooking
+                        text: "LOOKING FOR PRODUCTS\u2026"
+                    }
+
+                    Holder {
+                        objectName: "offlineHolder"
+                        anchors.fill: parent
+                        visible: root.view.showsOffline
+                        text: root.rack.offlineText
+                        keyTitle: "TRY AGAIN"
+                        onAction: root.rack.refresh()
+                    }
+
+                    Flickable {
+                        id: list
+                        objectName: "productList"
+                        anchors.fill: parent
+                        anchors.margins: -10
+                        visible: root.view.showsList
+                        clip: true
+                        contentWidth: width
+                        contentHeight: rows.implicitHeight + 20
+                        boundsBehavior: Flickable.StopAtBounds
+                        ScrollBar.vertical: ScrollBar {}
+
+                        Column {
+                            id: rows
+                            x: 10
+                            y: 10
+                            width: list.width - 20
+                            spacing: 12
+
+                            Repeater {
+                                model: root.rack.items
+                                delegate: productRow
+                            }
+                            Repeater {
+                                model: root.rack.coming
+                                delegate: comingRow
+                            }
+                        }
+                    }
+                }
+
+                Loader {
+                    objectName: "startBar"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: item ? item.implicitHeight : 0
+                    sourceComponent: startBar
+                }
+
+                Nameplate {
+                    Layout.alignment: Qt.AlignHCenter
+                }
+            }
+
+            Loader {
+                objectName: "pickerOverlay"
+                anchors.fill: parent
+                active: root.view.showsPicker
+                visible: active
+                sourceComponent: themePicker
+            }
+
+            Question {
+                objectName: "hostQuestion"
+                anchors.fill: parent
+                visible: root.view.showsHostQuestion
+                title: root.view.hostQuestionTitle
+                text: "Close it first. Installing replaces the plugin, and any copy running there stops. If you install now, reopen your song afterwards."
+                first: "CANCEL"
+                second: "INSTALL ANYWAY"
+                onFirstAction: root.rack.clearHostWarning()
+                onSecondAction: {
+                    root.rack.clearHostWarning()
+                    root.rack.begin()
+                }
+            }
+
+            Question {
+                objectName: "noticeQuestion"
+                anchors.fill: parent
+                visible: root.view.showsNotice
+                title: root.rack.noticeTitle
+                text: root.rack.noticeText
+                first: "OK"
+                onFirstAction: root.rack.clearNotice()
+            }
+        }
+    }
+
+    // Slots for the views drawn on top of this one: one product row per rack item, one
+    // announcement row per coming item, the start bar and the theme picker.
+    Component {
+        id: productRow
+
+        PanelPlate {
+            required property var modelData
+            width: parent ? parent.width : 0
+            height: 76
+            EmbossedText {
+                anchors.verticalCenter: parent.verticalCenter
+                x: 20
+                size: 11
+                text: parent.modelData.name
+            }
+        }
+    }
+
+    Component {
+        id: comingRow
+
+        PanelPlate {
+            required property var modelData
+            width: parent ? parent.width : 0
+            height: 76
+            EmbossedText {
+                anchors.verticalCenter: parent.verticalCenter
+                x: 20
+                size: 11
+                text: parent.modelData.name
+            }
+        }
+    }
+
+    Component {
+        id: startBar
+
+        PanelPlate {
+            implicitHeight: 84
+        }
+    }
+
+    Component {
+        id: themePicker
+
+        Rectangle {
+            color: Qt.rgba(0, 0, 0, 0.4)
+            MouseArea {
+                anchors.fill: parent
+                onClicked: root.picking = false
+            }
+        }
+    }
+}

@@ -1,0 +1,54 @@
+#include <ui/RackViewRules.h>
+
+namespace RackViewRules {
+
+Overlay overlay(bool picking, bool hasHostWarning, bool hasNotice) {
+    if (picking) {
+        return Overlay::picker;
+    }
+    if (hasHostWarning) {
+        return Overlay::hostQuestion;
+    }
+    if (hasNotice) {
+        return Overlay::notice;
+    }
+    return Overlay::none;
+}
+
+QString hostQuestionTitle(const QString& hostName) {
+    return hostName.toUpper() + QStringLiteral(" IS OPEN");
+}
+
+Content content(Phase phase, bool hasRows) {
+    switch (phase) {
+    case Phase::offline:
+        return Content::offlineHolder;
+    case Phase::loading:
+        return hasRows ? Content::list : Content::lookingHolder;
+    case Phase::ready:
+    case Phase::working:
+        return Content::list;
+    }
+    return Content::list;
+}
+
+SelfUpdate selfUpdate(bool mustMove, const std::optional<QString>& ownUpdateTo) {
+    if (mustMove) {
+        return {SelfUpdate::Kind::move, QStringLiteral("KEEP OSTREL UP TO DATE")};
+    }
+    if (ownUpdateTo) {
+        return {SelfUpdate::Kind::comesWithStart,
+                QStringLiteral("OSTREL ") + *ownUpdateTo + QStringLiteral(" COMES WITH START")};
+    }
+    return {};
+}
+
+bool moveEnabled(Phase phase) {
+    return phase != Phase::working;
+}
+
+bool checkEnabled(Phase phase) {
+    return phase != Phase::working && phase != Phase::loading;
+}
+
+} // namespace RackViewRules
