@@ -4,6 +4,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 #include <ui/PanelFonts.h>
 
+Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
 int main(int argc, char* argv[]) {

@@ -3,10 +3,13 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
+#include <themes/ThemeStore.h>
 #include <ui/PanelFonts.h>
 
+Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
 namespace {
@@ -133,6 +136,9 @@ private:
 
 private slots:
     void initTestCase() {
+        // The theme store remembers picks in the user's settings: keep them in a test folder.
+        QStandardPaths::setTestModeEnabled(true);
+        ThemeStore::shared()->use(QVariant(u"default"_qs));
         QVERIFY(PanelFonts::install());
         m_engine.addImportPath(QStringLiteral("qrc:/"));
     }
@@ -285,6 +291,30 @@ private slots:
         rack()->setProperty("noticeTitle", u"NOT FINISHED"_qs);
         QVERIFY(!shown(item("noticeQuestion")));
         screenshot(u"picker"_qs);
+    }
+
+    // Another theme rebuilds everything inside the window in its colours; the root view's own
+    // state, such as the open picker, survives.
+    void themeChangeRebuildsTheWindow() {
+        setRows(2);
+        rack()->setProperty("phaseKind", 2);
+        QQuickItem* oldHeader = item("header");
+        click(m_window.get(), item("themesKey"));
+        QVERIFY(shown(item("pickerOverlay")));
+
+        ThemeStore::shared()->use(QVariant(u"ivory"_qs));
+        QVERIFY(item("header") != oldHeader);
+        QVERIFY(shown(item("pickerOverlay")));
+        rack()->setProperty("ostrelMustMove", true);
+        m_window->property("rackView").value<QObject*>()->setProperty("picking", false);
+        const QImage image = screenshot(u"ivory"_qs);
+        QCOMPARE(QColor(image.pixel(2, 2)), QColor(0xEF, 0xE8, 0xD8));
+
+        // The same theme again changes nothing.
+        QQuickItem* ivoryHeader = item("header");
+        ThemeStore::shared()->use(QVariant(u"ivory"_qs));
+        QCOMPARE(item("header"), ivoryHeader);
+        ThemeStore::shared()->use(QVariant(u"default"_qs));
     }
 
     void selfUpdateItem() {
