@@ -33,7 +33,7 @@ Window {
         property string offlineText
         property var items: []
         property var coming: []
-        property var ostrel: null
+        property var ostrel: undefined
         property string hostWarning
         property bool hasNotice: false
         property string noticeTitle
