@@ -1,3 +1,5 @@
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -235,6 +237,39 @@ private slots:
         click(m_window.get(), item("moveKey"));
         QCOMPARE(rack()->property("refreshes").toInt(), 2);
         QCOMPARE(rack()->property("moves").toInt(), 1);
+    }
+
+    void keysSpeakTheirHints_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("hint");
+        QTest::addRow("move") << u"moveKey"_qs << u"MOVE TO APPLICATIONS"_qs
+                              << u"Copies Ostrel to your Applications folder and opens it from "
+                                 "there, so it can update itself"_qs;
+        QTest::addRow("themes") << u"themesKey"_qs << u"THEMES"_qs
+                                << u"Picks Ostrel's colours: the same themes as GLIMRA"_qs;
+        QTest::addRow("check") << u"checkKey"_qs << u"CHECK"_qs << u"Looks for new versions"_qs;
+    }
+    void keysSpeakTheirHints() {
+        QFETCH(QString, key);
+        QFETCH(QString, name);
+        QFETCH(QString, hint);
+        rack()->setProperty("ostrelMustMove", true);
+        rack()->setProperty("phaseKind", 2);
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(item(qPrintable(key)));
+        QVERIFY(spoken);
+        QCOMPARE(spoken->role(), QAccessible::Button);
+        QCOMPARE(spoken->text(QAccessible::Name), name);
+        QCOMPARE(spoken->text(QAccessible::Description), hint);
+    }
+
+    // A screen reader's press reaches the rack like a click.
+    void pressActionClicks() {
+        rack()->setProperty("phaseKind", 2);
+        QAccessibleInterface* check = QAccessible::queryAccessibleInterface(item("checkKey"));
+        QVERIFY(check && check->actionInterface());
+        check->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(rack()->property("refreshes").toInt(), 1);
     }
 
     void hostQuestionComesBeforeTheNotice() {
