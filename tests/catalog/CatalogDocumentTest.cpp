@@ -68,6 +68,18 @@ private slots:
                                  Catalog::read(withDepth(CatalogDocument::maximumDepth + 1)));
     }
 
+    // Most of the bulk is white space between tokens, which the reader still has to walk.
+    void readsA50MegabyteCatalog() {
+        const QByteArray padding(50 * 1024, ' ');
+        QByteArrayList products;
+        for (int index = 0; index < 1024; ++index) {
+            products.append(padding + product(QByteArray::number(index)));
+        }
+        const QByteArray json = document(products);
+        QVERIFY(json.size() > 50 * 1024 * 1024);
+        QCOMPARE(Catalog::read(json).products.size(), 1024);
+    }
+
     void emptyProductsLoadNothing() {
         const Catalog catalog = Catalog::read(document({}));
         QVERIFY(catalog == Catalog{});

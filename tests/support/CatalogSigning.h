@@ -21,7 +21,8 @@ public:
     // What the maker's tool writes to catalog.sig: the base64 signature and a line break.
     QByteArray signatureFile(const QByteArray& json) const;
 
-    // The bytes of tests/catalog/data/sample-catalog.json: two apps (one with parts, replaced
+    // The bytes of tests/catalog/data/sample-catalog.json (found through OSTREL_TEST_SOURCE_DIR,
+    // which every registered test has): two apps (one with parts, replaced
     // bundles and a pack expansion), a pack, the program's own entry and an announcement.
     static QByteArray sampleCatalog();
 
