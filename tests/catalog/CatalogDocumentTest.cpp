@@ -13,7 +13,6 @@ using namespace Qt::StringLiterals;
 using CatalogJsonText::array;
 using CatalogJsonText::coming;
 using CatalogJsonText::document;
-using CatalogJsonText::file;
 using CatalogJsonText::object;
 using CatalogJsonText::product;
 
@@ -59,7 +58,7 @@ private slots:
     }
 
     void nestingLimitIsWhereItSays() {
-        const auto withDepth = [this](int depth) {
+        const auto withDepth = [](int depth) {
             // The top-level object is one level, so the extra value gets one level less.
             return object({{"products", "[]"}, {"extra", nestedArrays(depth - 1)}});
         };
@@ -70,13 +69,13 @@ private slots:
 
     // Most of the bulk is white space between tokens, which the reader still has to walk.
     void readsA50MegabyteCatalog() {
-        const QByteArray padding(50 * 1024, ' ');
+        const QByteArray padding(qsizetype(50) * 1024, ' ');
         QByteArrayList products;
         for (int index = 0; index < 1024; ++index) {
             products.append(padding + product(QByteArray::number(index)));
         }
         const QByteArray json = document(products);
-        QVERIFY(json.size() > 50 * 1024 * 1024);
+        QVERIFY(json.size() > qsizetype(50) * 1024 * 1024);
         QCOMPARE(Catalog::read(json).products.size(), 1024);
     }
 
