@@ -83,7 +83,7 @@ void StandInsTest::pluginRegistry() {
 
 void StandInsTest::corruptOrMissingRegistryStartsEmpty_data() {
     QTest::addColumn<QByteArray>("content");
-    QTest::addRow("garbage") << QByteArray("\x00\xff{[not json", 14);
+    QTest::addRow("garbage") << QByteArrayLiteral("\x00\xff{[not json");
     QTest::addRow("an object, not a list") << QByteArray(R"({"identifier":"x","path":"/"})");
     QTest::addRow("entries of the wrong kind") << QByteArray(R"([1,"two",null])");
     QTest::addRow("empty") << QByteArray();
