@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
@@ -53,6 +54,30 @@ private:
     posix_spawn_file_actions_t m_actions;
 };
 
+// A child starts with no signals blocked and the default action for SIGPIPE, whatever the
+// calling thread had blocked or the program chose to ignore; both would otherwise be inherited.
+class SpawnAttributes {
+public:
+    SpawnAttributes() {
+        posix_spawnattr_init(&m_attributes);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&m_attributes, &none);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&m_attributes, &defaults);
+        posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&m_attributes); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+    const posix_spawnattr_t* get() const { return &m_attributes; }
+
+private:
+    posix_spawnattr_t m_attributes;
+};
+
 } // namespace
 
 namespace ChildProcess {
@@ -85,9 +110,10 @@ Result run(const QString& program, const QStringList& arguments) {
     posix_spawn_file_actions_adddup2(actions.get(), writeEnd.get(), STDOUT_FILENO);
     posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
+    const SpawnAttributes attributes;
     pid_t child = 0;
-    const int spawnError =
-        ::posix_spawn(&child, path.constData(), actions.get(), nullptr, argv.data(), environ);
+    const int spawnError = ::posix_spawn(&child, path.constData(), actions.get(), attributes.get(),
+                                         argv.data(), environ);
     writeEnd.reset();
     if (spawnError != 0) {
         throw startFailure(program, spawnError);

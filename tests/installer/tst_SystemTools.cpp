@@ -6,8 +6,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
+#include <csignal>
 #include <installer/Installer.h>
 #include <platform/SystemTools.h>
+#include <pthread.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +24,7 @@ private slots:
     void runner();
     void runnerReturnsLargeOutputWhole();
     void runnerFromManyThreads();
+    void childStartsWithCleanSignals();
     void registryQuestion();
     void tellingAboutThreePlugins();
     void tellingAboutAnAppWithoutPlugins();
@@ -127,6 +131,30 @@ void SystemToolsTest::runnerFromManyThreads() {
     QCOMPARE(Installer::tool(m_dir->path(), {}), QString());
     BundleFixture::writeFile(m_dir->filePath(u"plain"_s), "#!/bin/sh\necho no\n");
     QCOMPARE(Installer::tool(m_dir->filePath(u"plain"_s), {}), QString());
+}
+
+void SystemToolsTest::childStartsWithCleanSignals() {
+    // A worker thread that blocks every signal and a program that ignores SIGPIPE must not
+    // pass either on: a tool writing into a closed pipe has to end, and one told to stop has to.
+    const QString tool = fakeTool(u"signals"_s, "grep -E '^Sig(Blk|Ign)' /proc/$$/status");
+    const auto previousPipeAction = std::signal(SIGPIPE, SIG_IGN);
+    QString report;
+    std::thread worker([&] {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        report = Installer::tool(tool, {});
+    });
+    worker.join();
+    std::signal(SIGPIPE, previousPipeAction);
+
+    bool ok = false;
+    const QStringList fields = report.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(fields.size(), 2);
+    QCOMPARE(fields[0].section(QLatin1Char('\t'), 1).toULongLong(&ok, 16), 0ULL);
+    const quint64 ignored = fields[1].section(QLatin1Char('\t'), 1).toULongLong(&ok, 16);
+    QVERIFY(ok);
+    QCOMPARE(ignored & (1ULL << (SIGPIPE - 1)), 0ULL);
 }
 
 void SystemToolsTest::registryQuestion() {
