@@ -92,6 +92,7 @@ Result run(const QString& program, const QStringList& arguments) {
         encoded.push_back(QFile::encodeName(argument));
     }
     std::vector<char*> argv;
+    argv.reserve(encoded.size() + 1);
     for (QByteArray& argument : encoded) {
         argv.push_back(argument.data());
     }

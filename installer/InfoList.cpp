@@ -9,7 +9,7 @@ namespace {
 
 // A real information list is a few kilobytes. The reader takes a 32-bit length, and a huge
 // file planted where a list should be must not be read into memory whole.
-constexpr qint64 largestList = 16 * 1024 * 1024;
+constexpr qint64 largestList = qint64(16) * 1024 * 1024;
 
 struct PlistDeleter {
     void operator()(plist_t node) const { plist_free(node); }

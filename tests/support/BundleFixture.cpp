@@ -37,7 +37,7 @@ QByteArray infoListBytes(const Info& info, const std::optional<QString>& executa
     if (!raw) {
         throw std::runtime_error("libplist could not encode an information list");
     }
-    const QByteArray bytes(raw, static_cast<qsizetype>(length));
+    QByteArray bytes(raw, static_cast<qsizetype>(length));
     std::free(raw);
     return bytes;
 }
@@ -58,8 +58,8 @@ void writeInfoList(const QString& bundle, const QByteArray& bytes) {
 }
 
 QString addPlugin(const QString& bundle, const Plugin& plugin) {
-    const QString path = QDir(bundle).filePath(QStringLiteral("Contents/PlugIns/") + plugin.name +
-                                               QStringLiteral(".appex"));
+    QString path = QDir(bundle).filePath(QStringLiteral("Contents/PlugIns/") + plugin.name +
+                                         QStringLiteral(".appex"));
     writeInfoList(path, infoListBytes(plugin.info));
     return path;
 }

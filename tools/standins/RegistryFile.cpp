@@ -28,7 +28,8 @@ RegistryFile::Entries RegistryFile::entries() const {
     }
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
     Entries result;
-    for (const QJsonValue& value : document.array()) {
+    const QJsonArray array = document.array();
+    for (const QJsonValue value : array) {
         if (value.isObject()) {
             result.append(value.toObject());
         }
