@@ -437,4 +437,4 @@ void StatusDetectionTest::records() {
 }
 
 QTEST_GUILESS_MAIN(StatusDetectionTest)
-#include "tst_StatusDetection.moc"
+#include "StatusDetectionTest.moc"

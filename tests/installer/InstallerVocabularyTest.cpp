@@ -134,4 +134,4 @@ void InstallerVocabularyTest::standardInstaller() {
 }
 
 QTEST_GUILESS_MAIN(InstallerVocabularyTest)
-#include "tst_InstallerVocabulary.moc"
+#include "InstallerVocabularyTest.moc"

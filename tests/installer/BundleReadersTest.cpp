@@ -266,4 +266,4 @@ void BundleReadersTest::damagedListsReadAsAbsent() {
 }
 
 QTEST_GUILESS_MAIN(BundleReadersTest)
-#include "tst_BundleReaders.moc"
+#include "BundleReadersTest.moc"

@@ -212,4 +212,4 @@ void SystemToolsTest::statusAgainstTheRegistry() {
 }
 
 QTEST_GUILESS_MAIN(SystemToolsTest)
-#include "tst_SystemTools.moc"
+#include "SystemToolsTest.moc"

@@ -155,4 +155,4 @@ void StandInsTest::wrongArguments() {
 }
 
 QTEST_GUILESS_MAIN(StandInsTest)
-#include "tst_StandIns.moc"
+#include "StandInsTest.moc"

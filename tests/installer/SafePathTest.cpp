@@ -44,4 +44,4 @@ void SafePathTest::paths() {
 }
 
 QTEST_GUILESS_MAIN(SafePathTest)
-#include "tst_SafePath.moc"
+#include "SafePathTest.moc"
