@@ -53,6 +53,12 @@ QStringList entriesOf(const QString& folder) {
                                   QDir::NoDotAndDotDot);
 }
 
+Installer practiceInstaller(const Places& places) {
+    Installer installer;
+    installer.places = places;
+    return installer;
+}
+
 } // namespace
 
 class ArchivesTest : public QObject {
@@ -155,7 +161,7 @@ void ArchivesTest::stagingFoldersArePrivateFreshAndBesideTheLocation() {
     QTemporaryDir root;
     const QString location = root.filePath(QStringLiteral("Packs"));
     QVERIFY(QDir().mkdir(location));
-    const Installer installer{Places{root.path(), location, root.path(), true}};
+    const Installer installer = practiceInstaller(Places{root.path(), location, root.path(), true});
     const StagingFolder first(installer.stagingFolder(location));
     const StagingFolder second(installer.stagingFolder(location));
     QVERIFY(first.path() != second.path());
@@ -172,7 +178,7 @@ void ArchivesTest::stagingFoldersArePrivateFreshAndBesideTheLocation() {
 void ArchivesTest::stagingFolderForMissingLocationUsesNearestFolder() {
     QTemporaryDir root;
     const QString location = root.filePath(QStringLiteral("Music/Velkaro Audio/Packs"));
-    const Installer installer{Places{root.path(), location, root.path(), true}};
+    const Installer installer = practiceInstaller(Places{root.path(), location, root.path(), true});
     QString made;
     {
         const StagingFolder staging(installer.stagingFolder(location));
@@ -188,7 +194,7 @@ void ArchivesTest::stagingFolderRefusedIsCantWrite() {
     QTemporaryDir root;
     const QString location = root.filePath(QStringLiteral("Packs"));
     QVERIFY(QDir().mkdir(location));
-    const Installer installer{Places{root.path(), location, root.path(), true}};
+    const Installer installer = practiceInstaller(Places{root.path(), location, root.path(), true});
     const WriteLock lock(location);
     if (!lock.isLocked()) {
         QSKIP("this file system cannot make a folder unwritable");
@@ -202,7 +208,8 @@ void ArchivesTest::stagingGuardRemovesEvenReadOnlyContent() {
     const QString kept = root.filePath(QStringLiteral("kept"));
     QVERIFY(QDir().mkdir(kept));
     QVERIFY(writeFile(kept + QStringLiteral("/file"), "keep me"));
-    const Installer installer{Places{root.path(), root.path(), root.path(), true}};
+    const Installer installer =
+        practiceInstaller(Places{root.path(), root.path(), root.path(), true});
     QString made;
     try {
         const StagingFolder staging(installer.stagingFolder(root.path()));

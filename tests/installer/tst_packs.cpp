@@ -65,15 +65,22 @@ ZipFixture& addPackContent(ZipFixture& zip, const QString& top) {
 
 // A user's home with the installer's folders below it, as a practice run sees them.
 class Home {
+    QTemporaryDir m_dir;
+
 public:
     Home()
-        : places{m_dir.filePath(QStringLiteral("Applications")),
-                 m_dir.filePath(QStringLiteral("Music/Velkaro Audio/Packs")),
-                 m_dir.filePath(QStringLiteral("Library/Application Support/Velkaro Ostrel")),
-                 true} {}
+        : m_dir(), places{
+                       m_dir.filePath(QStringLiteral("Applications")),
+                       m_dir.filePath(QStringLiteral("Music/Velkaro Audio/Packs")),
+                       m_dir.filePath(QStringLiteral("Library/Application Support/Velkaro Ostrel")),
+                       true} {}
 
     Places places;
-    Installer installer() const { return Installer{places}; }
+    Installer installer() const {
+        Installer installer;
+        installer.places = places;
+        return installer;
+    }
     QString zip() const { return m_dir.filePath(QStringLiteral("download.zip")); }
     QString pack(const QString& name = packName) const {
         return places.packs + QLatin1Char('/') + name;
@@ -135,9 +142,6 @@ public:
         }
         return found;
     }
-
-private:
-    QTemporaryDir m_dir;
 };
 
 } // namespace
@@ -333,8 +337,8 @@ void PacksTest::recordsFileGainsThisPack_data() {
         << std::optional<QByteArray>()
         << QByteArray(R"({"tape-loops":{"version":"2.0","build":12}})");
     QTest::addRow("other packs' records are kept")
-        << std::optional(QByteArray(R"({ "zeta": {"build": 9, "version": "0.9", "note": "x"},
-                                         "alpha": {"version": "1.0", "build": 1} })"))
+        << std::optional(QByteArray(R"({ "zeta": {"build": 9, "version": "0.9", "note": "x"},)"
+                                    R"( "alpha": {"version": "1.0", "build": 1} })"))
         << QByteArray(R"({"alpha":{"version":"1.0","build":1},)"
                       R"("tape-loops":{"version":"2.0","build":12},)"
                       R"("zeta":{"version":"0.9","build":9}})");
@@ -461,9 +465,10 @@ void PacksTest::savedRecordsAreCompactAndReadBack() {
         {QStringLiteral("tape-loops"), {QStringLiteral("2.0"), 12}}};
     home.installer().saveRecords(records);
     const QByteArray json = contents(home.recordsFile());
-    QCOMPARE(json, QByteArray(R"({"big":{"version":"2026.12","build":9007199254740993},)"
-                              R"("quote\"d / ïd":{"version":"1.0 \"beta\"\n","build":1},)"
-                              R"("tape-loops":{"version":"2.0","build":12}})"));
+    QCOMPARE(json,
+             QByteArray(R"({"big":{"version":"2026.12","build":9007199254740993},)"
+                        "\"quote\\\"d / ïd\":{\"version\":\"1.0 \\\"beta\\\"\\n\",\"build\":1},"
+                        R"("tape-loops":{"version":"2.0","build":12}})"));
     QJsonParseError error;
     QJsonDocument::fromJson(json, &error);
     QCOMPARE(error.error, QJsonParseError::NoError);

@@ -63,6 +63,7 @@ class DittoTest : public QObject {
 
 private slots:
     void unpacksFilesFoldersModesAndInsideLinks();
+    void emptyArchiveUnpacksToNothing();
     void refusesEntriesThatReachOutside_data();
     void refusesEntriesThatReachOutside();
     void refusesDamagedArchives_data();
@@ -109,6 +110,16 @@ void DittoTest::unpacksFilesFoldersModesAndInsideLinks() {
     QCOMPARE(contents(dest + QStringLiteral("/Ünïcode name.txt")), QByteArray("u"));
     // The archive's own "./" entry must not open up the private folder it is unpacked into.
     QCOMPARE(modeOf(dest), 0700);
+}
+
+void DittoTest::emptyArchiveUnpacksToNothing() {
+    QTemporaryDir root;
+    const QString archive = root.filePath(QStringLiteral("empty.zip"));
+    QVERIFY(ZipFixture().write(archive));
+    const QString dest = root.filePath(QStringLiteral("dest"));
+    QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive, dest}), 0);
+    QVERIFY(QFileInfo(dest).isDir());
+    QCOMPARE(everythingIn(dest), QStringList());
 }
 
 void DittoTest::refusesEntriesThatReachOutside_data() {
@@ -192,6 +203,7 @@ void DittoTest::refusesEntriesThatReachOutside() {
 void DittoTest::refusesDamagedArchives_data() {
     QTest::addColumn<QString>("damage");
     QTest::addRow("cut in half") << "truncate";
+    QTest::addRow("end cut short") << "cut end";
     QTest::addRow("garbage bytes") << "garbage";
     QTest::addRow("a flipped byte inside compressed data") << "flip";
     QTest::addRow("empty file") << "empty";
@@ -211,6 +223,9 @@ void DittoTest::refusesDamagedArchives() {
     QByteArray bytes = contents(archive);
     if (damage == QLatin1String("truncate")) {
         bytes.truncate(bytes.size() / 2);
+    } else if (damage == QLatin1String("cut end")) {
+        // Every entry is whole; only the archive's closing directory is damaged.
+        bytes.chop(30);
     } else if (damage == QLatin1String("garbage")) {
         bytes = QByteArray(4096, '\x5a');
     } else if (damage == QLatin1String("flip")) {

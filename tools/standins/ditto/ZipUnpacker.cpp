@@ -7,6 +7,7 @@
 
 #include <archive_entry.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
@@ -72,16 +73,36 @@ void copyData(archive* reader, archive* writer, const std::string& name) {
     }
 }
 
+// An archive with no entries is only its closing record, which the reader does not recognise
+// as an archive at all; it is valid and unpacks to nothing.
+bool isEmptyZip(const std::string& archivePath) {
+    std::FILE* file = std::fopen(archivePath.c_str(), "rb");
+    if (!file) {
+        return false;
+    }
+    unsigned char record[23] = {};
+    const std::size_t size = std::fread(record, 1, sizeof record, file);
+    std::fclose(file);
+    static const unsigned char endOfArchive[22] = {'P', 'K', 5, 6};
+    return size == 22 && std::memcmp(record, endOfArchive, 22) == 0;
+}
+
 } // namespace
 
 namespace ZipUnpacker {
 
 void unpack(const std::string& archivePath, const std::string& folder) {
     ArchiveReader reader(archive_read_new());
-    archive_read_support_format_zip(reader.get());
+    // Only the reader that starts from the central directory at the end: reading the entries
+    // one after another from the front would accept an archive whose end was cut off.
+    archive_read_support_format_zip_seekable(reader.get());
     if (archive_read_open_filename(reader.get(), archivePath.c_str(), readBlockSize) !=
         ARCHIVE_OK) {
-        fail(reader.get(), "can't open " + archivePath);
+        if (!isEmptyZip(archivePath)) {
+            fail(reader.get(), "can't open " + archivePath);
+        }
+        TreeCopier::makeFolders(folder);
+        return;
     }
     TreeCopier::makeFolders(folder);
     if (chdir(folder.c_str()) != 0) {
