@@ -13,6 +13,7 @@
 #include <installer/StagingFolder.h>
 #include <installer/SystemError.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -69,6 +70,7 @@ private slots:
     void digestIsLowerCaseHexOfWholeFile();
     void digestOfMissingFileIsSystemError();
     void unzipUnpacksWholeArchive();
+    void unzipRunsOnThreadWithoutEventLoop();
     void unzipFailureCarriesItsSentence_data();
     void unzipFailureCarriesItsSentence();
     void stagingFoldersArePrivateFreshAndBesideTheLocation();
@@ -123,6 +125,18 @@ void ArchivesTest::unzipUnpacksWholeArchive() {
     QCOMPARE(outcome([&] { Installer::unzip(archive, folder); }), QStringLiteral("done"));
     QCOMPARE(contents(folder + QStringLiteral("/Pack/sound.wav")), QByteArray("RIFF"));
     QVERIFY(QFileInfo(folder + QStringLiteral("/Pack/Empty")).isDir());
+}
+
+void ArchivesTest::unzipRunsOnThreadWithoutEventLoop() {
+    QTemporaryDir root;
+    const QString archive = root.filePath(QStringLiteral("pack.zip"));
+    QVERIFY(ZipFixture().file(QStringLiteral("Pack/sound.wav"), "RIFF").write(archive));
+    const QString folder = root.filePath(QStringLiteral("into"));
+    QString result;
+    std::thread worker([&] { result = outcome([&] { Installer::unzip(archive, folder); }); });
+    worker.join();
+    QCOMPARE(result, QStringLiteral("done"));
+    QCOMPARE(contents(folder + QStringLiteral("/Pack/sound.wav")), QByteArray("RIFF"));
 }
 
 void ArchivesTest::unzipFailureCarriesItsSentence_data() {
