@@ -1,6 +1,7 @@
 #include "InstallError.h"
 #include "Installer.h"
 #include "PlaceItem.h"
+#include "SafePath.h"
 #include "StagingFolder.h"
 #include "SystemError.h"
 
@@ -14,13 +15,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// The catalog names the pack's folder; it must name exactly one entry inside the packs
-// folder, so that no catalog can point the installer anywhere else.
-bool isPlainFolderName(const QString& name) {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0'));
-}
 
 // Archivers add these beside the content; they are not part of the pack.
 bool isIgnoredTopEntry(const QString& name) {
@@ -86,8 +80,10 @@ bool holdsSymbolicLink(const QString& folder) {
 } // namespace
 
 void Installer::installPack(const CatalogItem& item, const QString& zip) const {
+    // The catalog names the pack's folder; it must name one entry inside the packs folder,
+    // so that no catalog can point the installer anywhere else.
     const QString folderName = item.folder.value_or(item.name);
-    if (!isPlainFolderName(folderName)) {
+    if (!isSafeFolderName(folderName)) {
         throw InstallError::wrongContents(item.name);
     }
     if (!QDir().mkpath(places.packs)) {

@@ -289,4 +289,4 @@ void ArchivesTest::placeItemKeepsOldItemWhenReplacingFails() {
 }
 
 QTEST_GUILESS_MAIN(ArchivesTest)
-#include "tst_archives.moc"
+#include "ArchivesTest.moc"

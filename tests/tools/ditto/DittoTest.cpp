@@ -286,4 +286,4 @@ void DittoTest::copiesFileIntoExistingFolder() {
 }
 
 QTEST_GUILESS_MAIN(DittoTest)
-#include "tst_ditto.moc"
+#include "DittoTest.moc"

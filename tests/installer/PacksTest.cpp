@@ -476,4 +476,4 @@ void PacksTest::savedRecordsAreCompactAndReadBack() {
 }
 
 QTEST_GUILESS_MAIN(PacksTest)
-#include "tst_packs.moc"
+#include "PacksTest.moc"
