@@ -1,10 +1,9 @@
 // Prints the installer's digest of one file, like `sha256sum FILE`, so that a script can time
 // both on the same file.
 
+#include <cstdio>
 #include <installer/Installer.h>
 #include <installer/SystemError.h>
-
-#include <cstdio>
 
 int main(int argc, char** argv) {
     if (argc != 2) {
