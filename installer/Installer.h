@@ -4,13 +4,11 @@
 #include "ItemStatus.h"
 #include "Places.h"
 
-#include <catalog/Catalog.h>
-#include <catalog/Version.h>
-
 #include <QMap>
 #include <QString>
 #include <QStringList>
-
+#include <catalog/Catalog.h>
+#include <catalog/Version.h>
 #include <chrono>
 #include <functional>
 #include <optional>
