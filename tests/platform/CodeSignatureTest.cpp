@@ -285,4 +285,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(CodeSignatureTest)
-#include "tst_codesignature.moc"
+#include "CodeSignatureTest.moc"

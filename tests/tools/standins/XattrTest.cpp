@@ -74,4 +74,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(XattrStandInTest)
-#include "tst_xattrstandin.moc"
+#include "XattrTest.moc"

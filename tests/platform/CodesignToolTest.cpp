@@ -79,4 +79,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(CodesignToolTest)
-#include "tst_codesigntool.moc"
+#include "CodesignToolTest.moc"

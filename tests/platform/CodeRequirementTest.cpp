@@ -130,4 +130,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(CodeRequirementTest)
-#include "tst_coderequirement.moc"
+#include "CodeRequirementTest.moc"
