@@ -18,7 +18,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
-using SigningApps::AppSpec;
+using SigningApps::AppTraits;
 
 namespace {
 
@@ -73,13 +73,14 @@ class InstallAppTest : public QObject {
         return item;
     }
 
-    // Stages `spec` at `relative` (signed as asked), and zips the staged bundles.
-    QString stage(const QString& relative, const AppSpec& spec, Signer signer = Signer::ourTeam) {
+    // Stages `traits` at `relative` (signed as asked), and zips the staged bundles.
+    QString stage(const QString& relative, const AppTraits& traits,
+                  Signer signer = Signer::ourTeam) {
         const QString bundle = path(u"stage/"_s + relative);
         if (signer == Signer::none) {
-            SigningApps::makeUnsigned(bundle, spec);
+            SigningApps::makeUnsigned(bundle, traits);
         } else {
-            SigningApps::makeSigned(bundle, spec, identityFor(signer));
+            SigningApps::makeSigned(bundle, traits, identityFor(signer));
         }
         return bundle;
     }
@@ -187,8 +188,8 @@ private slots:
         QFETCH(bool, wrongContents);
 
         installOlderSynth();
-        AppSpec spec{identifier, version, build, {synthFx}};
-        const QString bundle = stage(zipPath, spec, signer);
+        AppTraits traits{identifier, version, build, {synthFx}};
+        const QString bundle = stage(zipPath, traits, signer);
         if (version.isEmpty()) {
             BundleFixture::writeInfoList(bundle, BundleFixture::infoListBytes({identifier}));
         }

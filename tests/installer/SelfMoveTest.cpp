@@ -12,7 +12,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using SigningApps::AppSpec;
+using SigningApps::AppTraits;
 
 namespace {
 
@@ -47,8 +47,8 @@ class SelfMoveTest : public QObject {
     }
 
     // The running program as it arrives from a download: signed, quarantined.
-    void makeSource(const AppSpec& spec, const std::optional<SigningIdentity>& identity) {
-        SigningApps::makeUnsigned(source, spec);
+    void makeSource(const AppTraits& traits, const std::optional<SigningIdentity>& identity) {
+        SigningApps::makeUnsigned(source, traits);
         BundleFixture::writeFile(source + u"/Contents/Resources/read-me.txt"_s, "hello");
         if (identity) {
             SigningFixture::sign(source, *identity);

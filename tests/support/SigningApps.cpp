@@ -28,18 +28,18 @@ QStringList everythingAt(const QString& path) {
 
 namespace SigningApps {
 
-QString makeUnsigned(const QString& path, const AppSpec& spec) {
+QString makeUnsigned(const QString& path, const AppTraits& traits) {
     BundleFixture::App app;
-    app.info = {spec.identifier, spec.version, spec.build};
-    for (const QString& plugin : spec.plugins) {
+    app.info = {traits.identifier, traits.version, traits.build};
+    for (const QString& plugin : traits.plugins) {
         app.plugins.append(
-            {plugin.section(QLatin1Char('.'), -1), {plugin, spec.version, spec.build}});
+            {plugin.section(QLatin1Char('.'), -1), {plugin, traits.version, traits.build}});
     }
     return BundleFixture::makeApp(path, app);
 }
 
-QString makeSigned(const QString& path, const AppSpec& spec, const SigningIdentity& identity) {
-    makeUnsigned(path, spec);
+QString makeSigned(const QString& path, const AppTraits& traits, const SigningIdentity& identity) {
+    makeUnsigned(path, traits);
     SigningFixture::sign(path, identity);
     return path;
 }

@@ -8,7 +8,7 @@
 namespace SigningApps {
 
 // What a made app carries.
-struct AppSpec {
+struct AppTraits {
     QString identifier;
     QString version;
     QString build;
@@ -17,10 +17,10 @@ struct AppSpec {
 };
 
 // Makes the bundle at `path` (with BundleFixture) and signs it, nested code first.
-QString makeSigned(const QString& path, const AppSpec& spec, const SigningIdentity& identity);
+QString makeSigned(const QString& path, const AppTraits& traits, const SigningIdentity& identity);
 
 // Makes the bundle at `path` without signing it.
-QString makeUnsigned(const QString& path, const AppSpec& spec);
+QString makeUnsigned(const QString& path, const AppTraits& traits);
 
 // Points the stand-in system tools' data folder (their registries) at `folder`, for this
 // process and the tools it starts, so that tests never share or touch the user's own.
