@@ -16,6 +16,8 @@ namespace {
 // Caps what the network layer holds for us before we write it out, so a fast server cannot
 // fill memory when the disk is slower.
 constexpr qint64 readBufferBytes = 4 * 1024 * 1024;
+// Bytes moved from the network layer to the file per read.
+constexpr qint64 chunkBytes = 256 * 1024;
 
 QNetworkRequest requestFor(const QUrl& url, std::chrono::milliseconds idleLimit) {
     QNetworkRequest request(url);
@@ -58,7 +60,7 @@ QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
     const QString target = freshPath();
     QSaveFile file(target);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         throw DownloadError(Case::cantSave, file.errorString());
     }
 
@@ -71,19 +73,24 @@ QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
 
     std::int64_t written = 0;
     bool writeFailed = false;
+    QByteArray chunk(chunkBytes, Qt::Uninitialized);
     const auto take = [&] {
-        const QByteArray chunk = reply->readAll();
         // Bodies of error pages and redirects are not the archive.
-        if (statusOf(reply) != 200 || writeFailed) {
-            return;
+        const bool keep = statusOf(reply) == 200 && !writeFailed;
+        const std::int64_t before = written;
+        qint64 count = 0;
+        while ((count = reply->read(chunk.data(), chunk.size())) > 0) {
+            if (!keep) {
+                continue;
+            }
+            if (file.write(chunk.constData(), count) != count) {
+                writeFailed = true;
+                reply->abort();
+                return;
+            }
+            written += count;
         }
-        if (file.write(chunk) != chunk.size()) {
-            writeFailed = true;
-            reply->abort();
-            return;
-        }
-        written += chunk.size();
-        if (onBytes) {
+        if (written > before && onBytes) {
             onBytes(written);
         }
     };
