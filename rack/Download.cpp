@@ -130,6 +130,14 @@ QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
     if (status != 200) {
         throw DownloadError(Case::badServerResponse, QString::number(status));
     }
+    // A connection cut short can end without an error from the network layer; a body shorter
+    // than the announced length is a failed transfer, not an archive. (A compressed body's
+    // length is that of its compressed form, so it cannot be compared.)
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && reply->rawHeader("Content-Encoding").isEmpty() &&
+        announced.toLongLong() != written) {
+        throw DownloadError(Case::transport, QStringLiteral("the transfer ended early"));
+    }
     if (!file.commit()) {
         throw DownloadError(Case::cantSave, file.errorString());
     }

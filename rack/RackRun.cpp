@@ -57,6 +57,11 @@ void Rack::stop() {
 }
 
 void Rack::begin() {
+    // The host question can be answered after the phase has moved on; a second job must
+    // never start beside a running one.
+    if (m_phase.kind != Ready) {
+        return;
+    }
     auto run = std::make_shared<Run>();
     run->queue = queue();
     run->total = std::max<std::int64_t>(queueBytes(), 1);

@@ -164,7 +164,9 @@ private slots:
         const QSet<QString> ticks = rack.ticked();
         rack.toggle(QStringLiteral("bass"));
         rack.refresh();
+        rack.begin();
         QCOMPARE(rack.ticked(), ticks);
+        QCOMPARE(harness.server.hits(QStringLiteral("/files/bass.zip")), 1);
         QCOMPARE(rack.phase(), Rack::Phase::working());
         QCOMPARE(harness.server.hits(QStringLiteral("/ostrel/catalog.json")), 1);
 
