@@ -24,7 +24,7 @@ def configure_and_build(source: Path, build: Path, keys: DemoKeys, port: int,
                         applications: Path, jobs: int = 2) -> Path:
     """Configures and builds; returns the program bundle of the build."""
     settings = {
-        "CMAKE_BUILD_TYPE": "RelWithDebInfo",
+        "CMAKE_BUILD_TYPE": "Release",
         "OSTREL_BUILD_TESTS": "OFF",
         "OSTREL_BUILD_BENCH": "OFF",
         "OSTREL_CATALOG_URL": catalog_url(port),
