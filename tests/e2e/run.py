@@ -122,7 +122,11 @@ class Run:
         return info.get("CFBundleShortVersionString"), info.get("CFBundleVersion")
 
     def temporary_leftovers(self) -> list[str]:
-        return sorted(p.name for p in self.sandbox.temporary.rglob("*") if "ostrel" in p.name)
+        """Downloads left in the temporary folder, and staging folders left anywhere."""
+        downloads = [p for p in self.sandbox.temporary.rglob("*") if "ostrel" in p.name]
+        staging = [p for folder in (self.sandbox.applications, self.sandbox.home)
+                   for p in folder.rglob("*staging*")]
+        return sorted(str(p.relative_to(self.sandbox.root)) for p in downloads + staging)
 
     def listed(self, plugin: str) -> bool:
         out = subprocess.run([str(BUILD / "libexec" / "pluginkit"), "-m", "-i", plugin],
