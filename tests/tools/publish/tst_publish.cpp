@@ -38,25 +38,12 @@ QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-const QByteArray description = R"({
-  "ostrel": {"id": "ostrel", "name": "Velkaro Ostrel", "kind": "app", "summary": "This program",
-             "version": "1.0.0", "build": 2, "file": "Ostrel-1.0.0.zip",
-             "appName": "Velkaro Ostrel.app", "bundleID": "com.velkaroaudio.ostrel"},
-  "products": [
-    {"id": "synth", "name": "Synth", "kind": "app", "summary": "A small synth",
-     "version": "1.2", "build": 10, "shape": "synth", "file": "Synth 1.2.zip",
-     "afterInstall": "Open Synth once.",
-     "parts": [{"path": "Synth.app", "bundleID": "com.velkaroaudio.synth"}],
-     "replaces": [{"path": "Old Synth.app", "bundleID": "com.velkaroaudio.oldsynth"}],
-     "expansions": [
-       {"id": "synth-tapes", "name": "Synth Tapes", "kind": "pack", "summary": "Tape sounds",
-        "version": "2.0", "build": 3, "file": "Synth-Tapes.zip", "folder": "Synth Tapes"}]},
-    {"id": "loops", "name": "Loops", "kind": "pack", "summary": "Drum loops",
-     "version": "1.0", "build": 1, "file": "Loops.zip"}
-  ],
-  "coming": [{"id": "drum", "name": "Drum", "summary": "A drum machine", "when": "Spring",
-              "link": "https://velkaroaudio.com/drum"}]
-})";
+// A release description as the maker writes it (kept in a file of its own: the meta-object
+// compiler cannot read raw string literals).
+QByteArray description() {
+    return readAll(qEnvironmentVariable("OSTREL_TEST_SOURCE_DIR") +
+                   u"/tests/tools/publish/data/release.json"_s);
+}
 
 } // namespace
 
@@ -98,7 +85,8 @@ void PublishTest::init() {
     keyFile = work->filePath(u"catalog-key.pem"_s);
     BundleFixture::writeFile(keyFile, key.privatePem());
     descriptionFile = work->filePath(u"release.json"_s);
-    BundleFixture::writeFile(descriptionFile, description);
+    BundleFixture::writeFile(descriptionFile, description());
+    QVERIFY(!description().isEmpty());
     makeRelease();
 }
 
