@@ -73,11 +73,12 @@ public:
     QString releases;
     QString keyFile;
     QString descriptionFile;
-    QString baseURL = u"https://downloads.velkaroaudio.com/ostrel/"_s;
+    QString baseURL;
     Ed25519SigningKey key = Ed25519SigningKey::generate();
 };
 
 void PublishTest::init() {
+    baseURL = u"https://downloads.velkaroaudio.com/ostrel/"_s;
     work = std::make_unique<QTemporaryDir>();
     QVERIFY(work->isValid());
     releases = work->filePath(u"releases"_s);
