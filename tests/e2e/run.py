@@ -24,6 +24,7 @@ parser.add_argument("--source", type=Path, required=True)
 parser.add_argument("--work", type=Path, required=True)
 parser.add_argument("--port", type=int, required=True)
 arguments = parser.parse_args()
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, str(arguments.source / "scripts"))
 from demokit import build, keys, products  # noqa: E402
 from demokit.sandbox import Sandbox  # noqa: E402
