@@ -160,10 +160,10 @@ QString RackInstallTest::app(const QString& zipName, const QString& bundle,
                              const QString& identifier, const QString& version,
                              const QString& build) {
     const QString path = QDir(m_work->path()).filePath(u"built/"_s + zipName + u'/' + bundle);
-    BundleFixture::App spec;
-    spec.info = {identifier, version, build};
-    spec.plugins = {{u"Voice"_s, {identifier + u".au"_s, version, build}}};
-    BundleFixture::makeApp(path, spec);
+    BundleFixture::App layout;
+    layout.info = {identifier, version, build};
+    layout.plugins = {{u"Voice"_s, {identifier + u".au"_s, version, build}}};
+    BundleFixture::makeApp(path, layout);
     BundleFixture::writeFile(path + u"/Contents/Resources/sound.bin"_s, noise(300000));
     SigningFixture::sign(path, m_signing.developerID(SigningFixture::ourTeam()));
     if (!zipName.isEmpty()) {

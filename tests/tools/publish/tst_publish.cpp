@@ -112,12 +112,12 @@ void PublishTest::makeRelease() {
 void PublishTest::app(const QString& zipName, const AppRelease& release) {
     const QString built = work->filePath(u"built/"_s + zipName + u'/' + release.bundleName);
     QDir(built).removeRecursively();
-    BundleFixture::App spec;
-    spec.info = {release.identifier, release.version, release.build};
+    BundleFixture::App layout;
+    layout.info = {release.identifier, release.version, release.build};
     if (!release.plugin.isEmpty()) {
-        spec.plugins = {{u"Voice"_s, {release.plugin, release.version, release.build}}};
+        layout.plugins = {{u"Voice"_s, {release.plugin, release.version, release.build}}};
     }
-    BundleFixture::makeApp(built, spec);
+    BundleFixture::makeApp(built, layout);
     using Signing = AppRelease::Signing;
     if (release.signing == Signing::ours || release.signing == Signing::changedAfterwards) {
         SigningFixture::sign(built, signing.developerID(SigningFixture::ourTeam()));
