@@ -17,6 +17,8 @@ set(OSTREL_LIBEXEC_DIR "${CMAKE_BINARY_DIR}/libexec"
 set(OSTREL_ANCHOR_CERTIFICATE "${CMAKE_CURRENT_SOURCE_DIR}/resources/anchor.pem"
     CACHE FILEPATH "PEM certificate of the code-signing root that bundles must chain to")
 set(OSTREL_BUILD_NUMBER "1" CACHE STRING "The program's own build number")
+set(OSTREL_EXTRA_TLS_ROOT "" CACHE FILEPATH
+    "PEM certificate of one more root the program trusts for HTTPS (empty: the system's only)")
 
 if(NOT OSTREL_TEAM_ID MATCHES "^[A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9]$")
     message(FATAL_ERROR "OSTREL_TEAM_ID must be ten upper-case letters and digits")
@@ -26,6 +28,15 @@ set(OSTREL_ANCHOR_CERTIFICATE_PEM "")
 if(EXISTS "${OSTREL_ANCHOR_CERTIFICATE}")
     file(READ "${OSTREL_ANCHOR_CERTIFICATE}" OSTREL_ANCHOR_CERTIFICATE_PEM)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${OSTREL_ANCHOR_CERTIFICATE}")
+endif()
+
+set(OSTREL_EXTRA_TLS_ROOT_PEM "")
+if(OSTREL_EXTRA_TLS_ROOT)
+    if(NOT EXISTS "${OSTREL_EXTRA_TLS_ROOT}")
+        message(FATAL_ERROR "OSTREL_EXTRA_TLS_ROOT names a file that does not exist")
+    endif()
+    file(READ "${OSTREL_EXTRA_TLS_ROOT}" OSTREL_EXTRA_TLS_ROOT_PEM)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${OSTREL_EXTRA_TLS_ROOT}")
 endif()
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in

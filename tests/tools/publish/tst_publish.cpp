@@ -1,0 +1,362 @@
+#include <BundleFixture.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <SigningFixture.h>
+#include <ZipFixture.h>
+#include <catalog/Base64.h>
+#include <catalog/Catalog.h>
+#include <catalog/Ed25519SigningKey.h>
+#include <functional>
+#include <installer/Installer.h>
+#include <tools/publish/Publisher.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One app release as it is zipped: its bundle and how it is signed.
+struct AppRelease {
+    QString bundleName = u"Synth.app"_s;
+    QString identifier = u"com.velkaroaudio.synth"_s;
+    QString version = u"1.2"_s;
+    QString build = u"10"_s;
+    QString plugin = u"com.velkaroaudio.synth.au"_s;
+    enum class Signing { ours, otherTeam, none, changedAfterwards } signing = Signing::ours;
+    // The folder the bundle sits in inside the archive ("" for the top).
+    QString folder;
+};
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A release description as the maker writes it (kept in a file of its own: the meta-object
+// compiler cannot read raw string literals).
+QByteArray description() {
+    return readAll(qEnvironmentVariable("OSTREL_TEST_SOURCE_DIR") +
+                   u"/tests/tools/publish/data/release.json"_s);
+}
+
+} // namespace
+
+class PublishTest : public QObject {
+    Q_OBJECT
+
+public:
+    using Change = std::function<void(PublishTest&)>;
+
+private slots:
+    void init();
+    void publishesACatalogTheProgramAccepts();
+    void refusesWhatItCannotVerify_data();
+    void refusesWhatItCannotVerify();
+    void commandLineExitCodes();
+
+public:
+    // The release folder as the maker hands it over, before any change a test row makes.
+    void makeRelease();
+    void app(const QString& zipName, const AppRelease& release);
+    void pack(const QString& zipName, const ZipFixture& zip);
+    void editDescription(const std::function<void(QJsonObject&)>& edit);
+    PublishResult publish() const;
+
+    SigningFixture signing;
+    std::unique_ptr<QTemporaryDir> work;
+    QString releases;
+    QString keyFile;
+    QString descriptionFile;
+    QString baseURL;
+    Ed25519SigningKey key = Ed25519SigningKey::generate();
+};
+
+void PublishTest::init() {
+    baseURL = u"https://downloads.velkaroaudio.com/ostrel/"_s;
+    work = std::make_unique<QTemporaryDir>();
+    QVERIFY(work->isValid());
+    releases = work->filePath(u"releases"_s);
+    QVERIFY(QDir().mkpath(releases));
+    keyFile = work->filePath(u"catalog-key.pem"_s);
+    BundleFixture::writeFile(keyFile, key.privatePem());
+    descriptionFile = work->filePath(u"release.json"_s);
+    BundleFixture::writeFile(descriptionFile, description());
+    QVERIFY(!description().isEmpty());
+    makeRelease();
+}
+
+void PublishTest::makeRelease() {
+    app(u"Synth 1.2.zip"_s, {});
+    AppRelease own;
+    own.bundleName = u"Velkaro Ostrel.app"_s;
+    own.identifier = u"com.velkaroaudio.ostrel"_s;
+    own.version = u"1.0.0"_s;
+    own.build = u"2"_s;
+    own.plugin.clear();
+    app(u"Ostrel-1.0.0.zip"_s, own);
+    pack(u"Synth-Tapes.zip"_s,
+         ZipFixture().folder(u"Tapes"_s).file(u"Tapes/tape1.wav"_s, "RIFF....WAVE"));
+    pack(u"Loops.zip"_s, ZipFixture()
+                             .folder(u"Loops"_s)
+                             .folder(u"Loops/Kicks"_s)
+                             .file(u"Loops/Kicks/kick.wav"_s, "RIFF....WAVE")
+                             .folder(u"__MACOSX"_s));
+}
+
+void PublishTest::app(const QString& zipName, const AppRelease& release) {
+    const QString built = work->filePath(u"built/"_s + zipName + u'/' + release.bundleName);
+    QDir(built).removeRecursively();
+    BundleFixture::App layout;
+    layout.info = {release.identifier, release.version, release.build};
+    if (!release.plugin.isEmpty()) {
+        layout.plugins = {{u"Voice"_s, {release.plugin, release.version, release.build}}};
+    }
+    BundleFixture::makeApp(built, layout);
+    using Signing = AppRelease::Signing;
+    if (release.signing == Signing::ours || release.signing == Signing::changedAfterwards) {
+        SigningFixture::sign(built, signing.developerID(SigningFixture::ourTeam()));
+    } else if (release.signing == Signing::otherTeam) {
+        SigningFixture::sign(built, signing.developerID(u"OTHERTEAM1"_s));
+    }
+    if (release.signing == Signing::changedAfterwards) {
+        BundleFixture::writeFile(built + u"/Contents/PlugIns/Voice.appex/Contents/extra.txt"_s,
+                                 "added after signing");
+    }
+    const QString prefix =
+        release.folder.isEmpty() ? release.bundleName : release.folder + u'/' + release.bundleName;
+    ZipFixture zip;
+    if (!release.folder.isEmpty()) {
+        zip.folder(release.folder);
+    }
+    QVERIFY(zip.tree(built, prefix).write(QDir(releases).filePath(zipName)));
+}
+
+void PublishTest::pack(const QString& zipName, const ZipFixture& zip) {
+    QVERIFY(zip.write(QDir(releases).filePath(zipName)));
+}
+
+void PublishTest::editDescription(const std::function<void(QJsonObject&)>& edit) {
+    QJsonObject document = QJsonDocument::fromJson(readAll(descriptionFile)).object();
+    edit(document);
+    BundleFixture::writeFile(descriptionFile, QJsonDocument(document).toJson());
+}
+
+PublishResult PublishTest::publish() const {
+    PublishRequest request{descriptionFile, releases, baseURL, keyFile};
+    request.anchorPEM = signing.anchorPEM();
+    return Publisher::publish(request);
+}
+
+void PublishTest::publishesACatalogTheProgramAccepts() {
+    const PublishResult result = publish();
+    QCOMPARE(result.problems, QStringList());
+    QCOMPARE(result.catalogFile, QDir(releases).filePath(u"catalog.json"_s));
+    QCOMPARE(result.publicKey, QString::fromLatin1(Base64::encode(key.publicKey())));
+
+    const QByteArray json = readAll(result.catalogFile);
+    const Catalog catalog =
+        Catalog::verified(json, readAll(result.signatureFile), result.publicKey);
+    QCOMPARE(catalog.products.size(), 2);
+    const CatalogItem& synth = catalog.products[0];
+    const QString synthZip = QDir(releases).filePath(u"Synth 1.2.zip"_s);
+    QCOMPARE(synth.file.url, baseURL + u"Synth%201.2.zip"_s);
+    QCOMPARE(synth.file.sha256, Installer::sha256(synthZip));
+    QCOMPARE(synth.file.size, QFileInfo(synthZip).size());
+    QCOMPARE(synth.afterInstall, u"Open Synth once."_s);
+    QCOMPARE(synth.replaces->size(), 1);
+    QCOMPARE(synth.expansions->size(), 1);
+    QCOMPARE(synth.expansions->first().file.url, baseURL + u"Synth-Tapes.zip"_s);
+    QCOMPARE(catalog.products[1].id, u"loops"_s);
+    QVERIFY(catalog.ostrel);
+    QCOMPARE(catalog.ostrel->file.url, baseURL + u"Ostrel-1.0.0.zip"_s);
+    QCOMPARE(catalog.coming->size(), 1);
+    // The maker's order of keys is kept, so the published file reads like the description.
+    QVERIFY(json.indexOf("\"ostrel\"") < json.indexOf("\"products\""));
+    QVERIFY(json.indexOf("\"products\"") < json.indexOf("\"coming\""));
+}
+
+namespace {
+
+struct Refusal {
+    const char* name;
+    PublishTest::Change change;
+    QString expected;
+};
+
+AppRelease synthWith(const std::function<void(AppRelease&)>& edit) {
+    AppRelease release;
+    edit(release);
+    return release;
+}
+
+const QList<Refusal>& refusals() {
+    using Signing = AppRelease::Signing;
+    static const QList<Refusal> rows = {
+        {"app bundle of another build",
+         [](PublishTest& t) {
+             t.app(u"Synth 1.2.zip"_s, synthWith([](auto& r) { r.build = u"11"_s; }));
+         },
+         u"Synth.app is version 1.2 build 11, not 1.2 build 10"_s},
+        {"app bundle of a newer version",
+         [](PublishTest& t) {
+             t.app(u"Synth 1.2.zip"_s, synthWith([](auto& r) { r.version = u"1.3"_s; }));
+         },
+         u"is version 1.3 build 10"_s},
+        {"app bundle with another identifier",
+         [](PublishTest& t) {
+             t.app(u"Synth 1.2.zip"_s,
+                   synthWith([](auto& r) { r.identifier = u"com.other.synth"_s; }));
+         },
+         u"carries the identifier \"com.other.synth\""_s},
+        {"unsigned app",
+         [](PublishTest& t) {
+             t.app(u"Synth 1.2.zip"_s, synthWith([](auto& r) { r.signing = Signing::none; }));
+         },
+         u"is not validly signed"_s},
+        {"app signed by another team",
+         [](PublishTest& t) {
+             t.app(u"Synth 1.2.zip"_s, synthWith([](auto& r) { r.signing = Signing::otherTeam; }));
+         },
+         u"is not validly signed"_s},
+        {"plugin changed after signing",
+         [](PublishTest& t) {
+             t.app(u"Synth 1.2.zip"_s,
+                   synthWith([](auto& r) { r.signing = Signing::changedAfterwards; }));
+         },
+         u"is not validly signed"_s},
+        {"bundle inside an extra folder",
+         [](PublishTest& t) {
+             t.app(u"Synth 1.2.zip"_s, synthWith([](auto& r) { r.folder = u"Release"_s; }));
+         },
+         u"Synth.app is not in the archive"_s},
+        {"program's own bundle of another build",
+         [](PublishTest& t) {
+             t.editDescription([](QJsonObject& d) {
+                 QJsonObject own = d[u"ostrel"_s].toObject();
+                 own[u"build"_s] = 3;
+                 d[u"ostrel"_s] = own;
+             });
+         },
+         u"not 1.0.0 build 3"_s},
+        {"corrupt archive",
+         [](PublishTest& t) {
+             BundleFixture::writeFile(QDir(t.releases).filePath(u"Synth 1.2.zip"_s),
+                                      "PK not a zip");
+         },
+         u"A download couldn't be unpacked. Try again."_s},
+        {"missing archive",
+         [](PublishTest& t) { QFile::remove(QDir(t.releases).filePath(u"Loops.zip"_s)); },
+         u"loops: the archive \"Loops.zip\" is not in the releases folder"_s},
+        {"archive named outside the folder",
+         [](PublishTest& t) {
+             t.editDescription([](QJsonObject& d) {
+                 QJsonArray products = d[u"products"_s].toArray();
+                 QJsonObject loops = products[1].toObject();
+                 loops[u"file"_s] = u"../catalog-key.pem"_s;
+                 products[1] = loops;
+                 d[u"products"_s] = products;
+             });
+         },
+         u"is not in the releases folder"_s},
+        {"product the program would drop",
+         [](PublishTest& t) {
+             t.editDescription([](QJsonObject& d) {
+                 QJsonArray products = d[u"products"_s].toArray();
+                 QJsonObject loops = products[1].toObject();
+                 loops[u"kind"_s] = u"Pack"_s;
+                 products[1] = loops;
+                 d[u"products"_s] = products;
+             });
+         },
+         u"loops is malformed"_s},
+        {"announcement the program would drop",
+         [](PublishTest& t) {
+             t.editDescription([](QJsonObject& d) {
+                 d[u"coming"_s] = QJsonArray{QJsonObject{{u"id"_s, u"x"_s}}};
+             });
+         },
+         u"announcement 1 is malformed"_s},
+        {"pack of two top folders",
+         [](PublishTest& t) { t.pack(u"Loops.zip"_s, ZipFixture().folder(u"A"_s).folder(u"B"_s)); },
+         u"Loops isn't what the product list said it should be"_s},
+        {"pack holding a symbolic link",
+         [](PublishTest& t) {
+             t.pack(u"Loops.zip"_s, ZipFixture()
+                                        .folder(u"Loops"_s)
+                                        .file(u"Loops/a.wav"_s)
+                                        .symlink(u"Loops/link"_s, u"a.wav"_s));
+         },
+         u"Loops isn't what the product list said it should be"_s},
+        {"plain http address", [](PublishTest& t) { t.baseURL = u"http://velkaroaudio.com/"_s; },
+         u"https"_s},
+        {"description that is not JSON",
+         [](PublishTest& t) { BundleFixture::writeFile(t.descriptionFile, "{\"products\": ["); },
+         u"not a JSON object"_s},
+    };
+    return rows;
+}
+
+} // namespace
+
+void PublishTest::refusesWhatItCannotVerify_data() {
+    QTest::addColumn<int>("row");
+    for (int row = 0; row < refusals().size(); ++row) {
+        QTest::addRow("%s", refusals()[row].name) << row;
+    }
+}
+
+void PublishTest::refusesWhatItCannotVerify() {
+    QFETCH(int, row);
+    // An earlier publication stays exactly as it was.
+    const QString oldCatalog = QDir(releases).filePath(u"catalog.json"_s);
+    const QString oldSignature = QDir(releases).filePath(u"catalog.sig"_s);
+    BundleFixture::writeFile(oldCatalog, "old catalog");
+    BundleFixture::writeFile(oldSignature, "old signature");
+    const QStringList before = QDir(releases).entryList(QDir::Files, QDir::Name);
+
+    refusals()[row].change(*this);
+    const PublishResult result = publish();
+
+    QVERIFY2(result.problems.join(u'\n').contains(refusals()[row].expected),
+             qPrintable(result.problems.join(u'\n')));
+    QCOMPARE(readAll(oldCatalog), QByteArray("old catalog"));
+    QCOMPARE(readAll(oldSignature), QByteArray("old signature"));
+    QCOMPARE(QDir(releases).entryList(QDir::Files, QDir::Name).filter(u".new"_s), QStringList());
+    QVERIFY(QDir(releases).entryList(QDir::Files).size() <= before.size());
+}
+
+void PublishTest::commandLineExitCodes() {
+    const auto run = [](const QStringList& arguments) {
+        QProcess tool;
+        tool.start(QStringLiteral(OSTREL_PUBLISH_TOOL), arguments);
+        tool.waitForFinished(60000);
+        return std::pair{tool.exitCode(), QString::fromLocal8Bit(tool.readAllStandardError())};
+    };
+    QCOMPARE(run({}).first, 2);
+
+    // The tool trusts only this build's code-signing root, which signed none of the test
+    // apps: the full release is refused, and names why.
+    const auto [refused, why] =
+        run({u"--private-key"_s, keyFile, u"--base-url"_s, baseURL, descriptionFile, releases});
+    QCOMPARE(refused, 1);
+    QVERIFY2(why.contains(u"Synth.app is not validly signed"_s), qPrintable(why));
+    QVERIFY(!QFile::exists(QDir(releases).filePath(u"catalog.json"_s)));
+
+    editDescription([](QJsonObject& d) {
+        d.remove(u"ostrel"_s);
+        d[u"products"_s] = QJsonArray{d[u"products"_s].toArray()[1]};
+    });
+    QCOMPARE(run({u"--private-key"_s, keyFile, u"--base-url"_s, baseURL, descriptionFile, releases})
+                 .first,
+             0);
+    QVERIFY(QFile::exists(QDir(releases).filePath(u"catalog.sig"_s)));
+}
+
+QTEST_GUILESS_MAIN(PublishTest)
+#include "tst_publish.moc"

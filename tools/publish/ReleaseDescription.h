@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <catalog/Catalog.h>
+#include <optional>
+
+// A release description turned into catalog text: the description's JSON with every item's
+// "file" (an archive's file name in the releases folder) replaced by the archive's address,
+// SHA-256 and size. Member order and unknown keys are kept as the maker wrote them.
+struct FilledCatalog {
+    QByteArray json;
+    // Every item with an archive (the program's own entry, products, expansions at any
+    // depth), read back as the program reads it, each with the path of its archive.
+    struct Release {
+        CatalogItem item;
+        QString zip;
+    };
+    QList<Release> releases;
+    QStringList problems;
+};
+
+namespace ReleaseDescription {
+
+// Reads the description bytes and fills it in. Problems (bad JSON, a missing archive, an item
+// the program would drop as malformed) are collected rather than thrown.
+FilledCatalog fill(const QByteArray& description, const QString& releases, const QString& baseURL);
+
+} // namespace ReleaseDescription
