@@ -2,11 +2,10 @@
 #include <QQmlApplicationEngine>
 #include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
+#include <platform/TlsTrust.h>
 #include <ui/PanelFonts.h>
 
-#ifdef OSTREL_RACK_MODULE
 Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
-#endif
 Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
@@ -18,6 +17,7 @@ int main(int argc, char* argv[]) {
     // Closing the one window ends the program at once, also during an install run.
     QGuiApplication::setQuitOnLastWindowClosed(true);
     PanelFonts::install();
+    TlsTrust::addBuildRoot();
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
