@@ -57,8 +57,11 @@ QString ViewRules::versionText(const QVariantMap& row) const {
                                  row.value(QStringLiteral("size")).toLongLong());
 }
 
-QVariantMap ViewRules::tick(const QString& status, int phase, bool on) const {
-    const bool available = RowRules::tickAvailable(PanelLook::statusNamed(status), phaseOf(phase));
+bool ViewRules::tickAvailable(const QString& status, int phase) const {
+    return RowRules::tickAvailable(PanelLook::statusNamed(status), phaseOf(phase));
+}
+
+QVariantMap ViewRules::tickLook(bool on, bool available) const {
     const RowRules::TickLook look = RowRules::tickLook(on, available);
     return {{QStringLiteral("enabled"), look.enabled},
             {QStringLiteral("lit"), look.lit},

@@ -30,8 +30,9 @@ public:
     // row: one of the rack's rows (status, installedVersion, updateFrom, updateTo, version,
     // size).
     Q_INVOKABLE QString versionText(const QVariantMap& row) const;
+    Q_INVOKABLE bool tickAvailable(const QString& status, int phase) const;
     // enabled, lit, keyLight (the face), ringOpacity, opacity and value (the spoken value).
-    Q_INVOKABLE QVariantMap tick(const QString& status, int phase, bool on) const;
+    Q_INVOKABLE QVariantMap tickLook(bool on, bool available) const;
     Q_INVOKABLE QString openLabel(const QString& kind) const;
     Q_INVOKABLE bool openShown(const QString& status) const;
     Q_INVOKABLE QString moreLabel(const QString& name) const;
