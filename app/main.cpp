@@ -4,6 +4,10 @@
 #include <QtQml/QQmlExtensionPlugin>
 #include <ui/PanelFonts.h>
 
+#ifdef OSTREL_RACK_MODULE
+Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
+#endif
+Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
 int main(int argc, char* argv[]) {

@@ -1,4 +1,5 @@
 import QtQuick
+import Ostrel.Themes
 import Ostrel.Ui
 import Qt5Compat.GraphicalEffects
 

@@ -1,4 +1,5 @@
 import QtQuick
+import Ostrel.Themes
 import Ostrel.Ui
 
 // Text printed on the case or on a panel: monospaced, bold, letter-spaced, with a sharp

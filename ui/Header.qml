@@ -1,4 +1,5 @@
 import QtQuick
+import Ostrel.Themes
 import Ostrel.Ui
 import QtQuick.Layouts
 
@@ -15,7 +16,10 @@ RowLayout {
 
     spacing: 12
 
+    // The embedded rounded face stops at bold; a one-point outline in the same colour gives
+    // the title its black weight, and a copy one point lower, drawn the same way, its shadow.
     Text {
+        id: title
         Layout.alignment: Qt.AlignBaseline
         Layout.minimumWidth: implicitWidth
         text: "OSTREL"
@@ -23,10 +27,24 @@ RowLayout {
         font.pixelSize: 30
         font.weight: Font.Black
         color: ThemeStore.current.caseText
-        style: Text.Raised
-        styleColor: Look.titleShadow(ThemeStore.current.caseTopLightness)
+        style: Text.Outline
+        styleColor: color
         Accessible.role: Accessible.Heading
         Accessible.name: text
+
+        Text {
+            readonly property color shadow: Look.titleShadow(ThemeStore.current.caseTopLightness)
+            y: 1
+            z: -1
+            text: title.text
+            font: title.font
+            color: Qt.rgba(shadow.r, shadow.g, shadow.b, 1)
+            style: Text.Outline
+            styleColor: color
+            opacity: shadow.a
+            layer.enabled: true
+            Accessible.ignored: true
+        }
     }
 
     EmbossedText {

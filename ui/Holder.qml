@@ -1,4 +1,5 @@
 import QtQuick
+import Ostrel.Themes
 import Ostrel.Ui
 
 // The message panel of the content area, with an optional key.

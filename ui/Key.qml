@@ -1,4 +1,5 @@
 import QtQuick
+import Ostrel.Themes
 import Ostrel.Ui
 import QtQuick.Templates as T
 import Qt5Compat.GraphicalEffects
@@ -40,6 +41,8 @@ T.Button {
         implicitHeight: key.implicitHeight
 
         layer.enabled: true
+        // A pressed cap reaches below the frame; the layer keeps that part.
+        layer.sourceRect: Qt.rect(0, 0, width, height + key.depth)
         layer.effect: DropShadow {
             transparentBorder: true
             horizontalOffset: 0

@@ -1,7 +1,10 @@
 import QtQuick
 import QtQuick.Window
+import Ostrel.Rack
+import Ostrel.Ui
 
-// The program's one window.
+// The program's one window. It owns the rack for its whole life, outside the root view, so
+// rebuilding the view for another theme keeps the same rack, ticks and progress.
 Window {
     id: window
 
@@ -12,9 +15,16 @@ Window {
     minimumHeight: 520
     visible: true
 
-    RackView {
-        id: rackView
-        anchors.fill: parent
-        rack: stand
+    Rack {
+        id: windowRack
     }
+
+    RackView {
+        objectName: "rackView"
+        anchors.fill: parent
+        rack: windowRack
+    }
+
+    // The window is shown as soon as it is complete; the rack then fetches the product list.
+    Component.onCompleted: windowRack.refresh()
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Ostrel.Themes
 import Ostrel.Ui
 
 // The maker's small nameplate under the start bar. Decoration only.

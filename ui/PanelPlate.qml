@@ -1,4 +1,5 @@
 import QtQuick
+import Ostrel.Themes
 import Ostrel.Ui
 
 // The background plate of a panel; fills whatever space it is given.

@@ -1,4 +1,5 @@
 import QtQuick
+import Ostrel.Themes
 import Ostrel.Ui
 
 // A modal question with one or two answers over a dimmed window. The dimming takes every

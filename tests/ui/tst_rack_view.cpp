@@ -1,12 +1,17 @@
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
+#include <themes/ThemeStore.h>
 #include <ui/PanelFonts.h>
 
+Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
 namespace {
@@ -30,7 +35,7 @@ Window {
         property string offlineText
         property var items: []
         property var coming: []
-        property var ostrel: null
+        property var ostrel: undefined
         property string hostWarning
         property bool hasNotice: false
         property string noticeTitle
@@ -133,6 +138,9 @@ private:
 
 private slots:
     void initTestCase() {
+        // The theme store remembers picks in the user's settings: keep them in a test folder.
+        QStandardPaths::setTestModeEnabled(true);
+        ThemeStore::shared()->use(QVariant(u"default"_qs));
         QVERIFY(PanelFonts::install());
         m_engine.addImportPath(QStringLiteral("qrc:/"));
     }
@@ -231,6 +239,39 @@ private slots:
         QCOMPARE(rack()->property("moves").toInt(), 1);
     }
 
+    void keysSpeakTheirHints_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("hint");
+        QTest::addRow("move") << u"moveKey"_qs << u"MOVE TO APPLICATIONS"_qs
+                              << u"Copies Ostrel to your Applications folder and opens it from "
+                                 "there, so it can update itself"_qs;
+        QTest::addRow("themes") << u"themesKey"_qs << u"THEMES"_qs
+                                << u"Picks Ostrel's colours: the same themes as GLIMRA"_qs;
+        QTest::addRow("check") << u"checkKey"_qs << u"CHECK"_qs << u"Looks for new versions"_qs;
+    }
+    void keysSpeakTheirHints() {
+        QFETCH(QString, key);
+        QFETCH(QString, name);
+        QFETCH(QString, hint);
+        rack()->setProperty("ostrelMustMove", true);
+        rack()->setProperty("phaseKind", 2);
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(item(qPrintable(key)));
+        QVERIFY(spoken);
+        QCOMPARE(spoken->role(), QAccessible::Button);
+        QCOMPARE(spoken->text(QAccessible::Name), name);
+        QCOMPARE(spoken->text(QAccessible::Description), hint);
+    }
+
+    // A screen reader's press reaches the rack like a click.
+    void pressActionClicks() {
+        rack()->setProperty("phaseKind", 2);
+        QAccessibleInterface* check = QAccessible::queryAccessibleInterface(item("checkKey"));
+        QVERIFY(check && check->actionInterface());
+        check->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(rack()->property("refreshes").toInt(), 1);
+    }
+
     void hostQuestionComesBeforeTheNotice() {
         setRows(2);
         rack()->setProperty("phaseKind", 2);
@@ -285,6 +326,30 @@ private slots:
         rack()->setProperty("noticeTitle", u"NOT FINISHED"_qs);
         QVERIFY(!shown(item("noticeQuestion")));
         screenshot(u"picker"_qs);
+    }
+
+    // Another theme rebuilds everything inside the window in its colours; the root view's own
+    // state, such as the open picker, survives.
+    void themeChangeRebuildsTheWindow() {
+        setRows(2);
+        rack()->setProperty("phaseKind", 2);
+        QQuickItem* oldHeader = item("header");
+        click(m_window.get(), item("themesKey"));
+        QVERIFY(shown(item("pickerOverlay")));
+
+        ThemeStore::shared()->use(QVariant(u"ivory"_qs));
+        QVERIFY(item("header") != oldHeader);
+        QVERIFY(shown(item("pickerOverlay")));
+        rack()->setProperty("ostrelMustMove", true);
+        m_window->property("rackView").value<QObject*>()->setProperty("picking", false);
+        const QImage image = screenshot(u"ivory"_qs);
+        QCOMPARE(QColor(image.pixel(2, 2)), QColor(0xEF, 0xE8, 0xD8));
+
+        // The same theme again changes nothing.
+        QQuickItem* ivoryHeader = item("header");
+        ThemeStore::shared()->use(QVariant(u"ivory"_qs));
+        QCOMPARE(item("header"), ivoryHeader);
+        ThemeStore::shared()->use(QVariant(u"default"_qs));
     }
 
     void selfUpdateItem() {

@@ -1,0 +1,60 @@
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+#include <themes/ThemeStore.h>
+#include <ui/PanelFonts.h>
+
+Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
+
+// The program's window as main() loads it: its title and sizes, the one rack it owns for
+// its whole life, and what closing it does.
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        ThemeStore::shared()->use(QVariant(u"default"_qs));
+        PanelFonts::install();
+    }
+
+    void windowOwnsOneRack() {
+        QQmlApplicationEngine engine;
+        engine.addImportPath(u"qrc:/"_qs);
+        engine.load(QUrl(u"qrc:/Ostrel/Ui/Main.qml"_qs));
+        QCOMPARE(engine.rootObjects().size(), 1);
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->title(), u"Velkaro Ostrel"_qs);
+        QCOMPARE(window->size(), QSize(820, 600));
+        QCOMPARE(window->minimumSize(), QSize(720, 520));
+
+        auto* view = window->findChild<QQuickItem*>(u"rackView"_qs);
+        QVERIFY(view);
+        auto* rack = view->property("rack").value<QObject*>();
+        QVERIFY(rack);
+        QCOMPARE(rack->metaObject()->className(), "Rack");
+
+        // Rebuilding the view in another theme keeps the same rack.
+        ThemeStore::shared()->use(QVariant(u"ivory"_qs));
+        QCOMPARE(view->property("rack").value<QObject*>(), rack);
+        ThemeStore::shared()->use(QVariant(u"default"_qs));
+
+        // Closing the one window is closing the program: nothing asks first.
+        QVERIFY(QGuiApplication::quitOnLastWindowClosed());
+        QSignalSpy closed(qApp, &QGuiApplication::lastWindowClosed);
+        window->close();
+        QTRY_COMPARE(closed.size(), 1);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_main_window.moc"
