@@ -16,6 +16,7 @@ Item {
 
     readonly property bool hasLink: (item.link || "").length > 0
 
+    objectName: "comingModule"
     implicitHeight: row.implicitHeight + 32
 
     PanelPlate {
@@ -46,12 +47,10 @@ Item {
         ColumnLayout {
             Layout.fillWidth: true
             Layout.minimumWidth: 0
-            Layout.maximumWidth: implicitWidth
             spacing: 3
 
             Text {
                 Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
                 text: coming.item.name
                 textFormat: Text.PlainText
                 font.family: Look.roundedFamily
@@ -66,7 +65,6 @@ Item {
 
             Text {
                 Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
                 text: coming.item.summary
                 textFormat: Text.PlainText
                 font.family: Look.monoFamily
@@ -82,9 +80,9 @@ Item {
             }
         }
 
+        // The text column takes the free width; its texts keep to the left of it.
         Item {
-            Layout.fillWidth: true
-            Layout.minimumWidth: 8
+            Layout.preferredWidth: 8
         }
 
         Row {

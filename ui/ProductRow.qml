@@ -17,6 +17,7 @@ RowLayout {
 
     readonly property bool shown: ViewRules.openShown(row.status)
 
+    objectName: "productRow"
     spacing: 12
 
     TickKey {
@@ -39,13 +40,11 @@ RowLayout {
     ColumnLayout {
         Layout.fillWidth: true
         Layout.minimumWidth: 0
-        Layout.maximumWidth: implicitWidth
         spacing: 3
 
         Text {
             objectName: "productName"
             Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
             text: productRow.row.name
             textFormat: Text.PlainText
             font.family: productRow.big ? Look.roundedFamily : Look.monoFamily
@@ -60,7 +59,6 @@ RowLayout {
 
         Text {
             Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
             text: productRow.row.summary
             textFormat: Text.PlainText
             font.family: Look.monoFamily
@@ -76,9 +74,9 @@ RowLayout {
         }
     }
 
+    // The text column takes the free width; its texts keep to the left of it.
     Item {
-        Layout.fillWidth: true
-        Layout.minimumWidth: 8
+        Layout.preferredWidth: 8
     }
 
     ColumnLayout {

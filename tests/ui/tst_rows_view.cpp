@@ -1,0 +1,287 @@
+#include "RowsFixture.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QStandardPaths>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+#include <themes/ThemeStore.h>
+#include <ui/PanelFonts.h>
+
+Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
+
+using namespace RowsFixture;
+
+namespace {
+
+bool shown(QQuickItem* item) {
+    return item != nullptr && item->isVisible();
+}
+
+} // namespace
+
+// The product rows and the start bar inside the whole window, over a rack in each state the
+// views distinguish, with what they show, what can be used and what the keys call.
+class RowsViewTest : public QObject {
+    Q_OBJECT
+
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+
+    QObject* rack() const { return m_window->property("rack").value<QObject*>(); }
+    QQuickItem* item(const char* name) const {
+        return findOne(m_window->contentItem(), QString::fromLatin1(name));
+    }
+    QQuickItem* rowItem(const QString& id, const char* name) const {
+        return inRow(m_window.get(), id, QString::fromLatin1(name));
+    }
+    QQuickItem* lamp(int i) const { return item(qPrintable(u"lamp%1"_qs.arg(i))); }
+
+    // A rack with one row of every kind the rows distinguish, and one announcement.
+    void fillRack(int phase) {
+        QVariantMap withTray = row(u"loom"_qs, u"upToDate"_qs);
+        withTray[u"expansions"_qs] =
+            QVariantList{row(u"loom-strings"_qs, u"update"_qs, u"pack"_qs),
+                         row(u"loom-winds"_qs, u"notInstalled"_qs, u"pack"_qs)};
+        rack()->setProperty("items", QVariantList{row(u"reed"_qs, u"update"_qs),
+                                                  row(u"hollow"_qs, u"notInstalled"_qs), withTray,
+                                                  row(u"bell"_qs, u"fromAppStore"_qs),
+                                                  row(u"drum"_qs, u"upToDate"_qs, u"pack"_qs)});
+        rack()->setProperty("coming",
+                            QVariantList{QVariantMap{{u"id"_qs, u"tide"_qs},
+                                                     {u"name"_qs, u"TIDE"_qs},
+                                                     {u"summary"_qs, u"A tape echo"_qs},
+                                                     {u"when"_qs, u"SPRING 2027"_qs},
+                                                     {u"shape"_qs, QString()},
+                                                     {u"link"_qs, u"https://example.com/tide"_qs}},
+                                         QVariantMap{{u"id"_qs, u"fog"_qs},
+                                                     {u"name"_qs, u"FOG"_qs},
+                                                     {u"summary"_qs, u"A reverb"_qs},
+                                                     {u"when"_qs, u"LATER"_qs},
+                                                     {u"shape"_qs, QString()},
+                                                     {u"link"_qs, QString()}}});
+        // The default selection: what is missing or outdated, and a product's expansion that
+        // has an update.
+        rack()->setProperty("ticked", QStringList{u"reed"_qs, u"hollow"_qs, u"loom-strings"_qs});
+        rack()->setProperty("phaseKind", phase);
+        // Lets the rows lay themselves out before anything is measured or clicked.
+        QTest::qWait(30);
+    }
+
+private slots:
+    void initTestCase() {
+        // The theme store remembers picks in the user's settings: keep them in a test folder.
+        QStandardPaths::setTestModeEnabled(true);
+        ThemeStore::shared()->use(QVariant(u"default"_qs));
+        QVERIFY(PanelFonts::install());
+        m_engine.addImportPath(u"qrc:/"_qs);
+    }
+
+    void init() {
+        QQmlComponent component(&m_engine);
+        component.setData(windowSource, QUrl(u"qrc:/test/RowsWindow.qml"_qs));
+        std::unique_ptr<QObject> created(component.create());
+        QVERIFY2(created, qPrintable(component.errorString()));
+        m_window.reset(qobject_cast<QQuickWindow*>(created.release()));
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        // Keyboard shortcuts answer only in the active window.
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    void cleanup() {
+        m_window.reset();
+        ThemeStore::shared()->use(QVariant(u"default"_qs));
+    }
+
+    // Every row of the start bar's state table.
+    void startBar_data() {
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("lit");
+        QTest::addRow("loading") << 1 << 1 << qint64(48'300'000) << 0.0
+                                 << u"INSTALL 1 ITEM \u00B7 48.3 MB"_qs << u"START"_qs << false
+                                 << 0;
+        QTest::addRow("ready empty")
+            << 2 << 0 << qint64(0) << 0.0 << u"NOTHING TO DO"_qs << u"START"_qs << false << 0;
+        QTest::addRow("ready full")
+            << 2 << 2 << qint64(1'250'000'000) << 0.0 << u"INSTALL 2 ITEMS \u00B7 1.25 GB"_qs
+            << u"START"_qs << true << 0;
+        QTest::addRow("working half") << 3 << 2 << qint64(1'250'000'000) << 0.5
+                                      << u"DOWNLOADING REED"_qs << u"STOP"_qs << true << 8;
+        QTest::addRow("working first lamp") << 3 << 2 << qint64(1'250'000'000) << 1.0 / 32
+                                            << u"DOWNLOADING REED"_qs << u"STOP"_qs << true << 1;
+    }
+    void startBar() {
+        QFETCH(int, phase);
+        QFETCH(int, count);
+        QFETCH(qint64, bytes);
+        QFETCH(double, progress);
+        QFETCH(QString, caption);
+        QFETCH(QString, label);
+        QFETCH(bool, enabled);
+        QFETCH(int, lit);
+        fillRack(phase);
+        rack()->setProperty("queueCount", count);
+        rack()->setProperty("queueBytes", double(bytes));
+        rack()->setProperty("progress", progress);
+        rack()->setProperty("message", u"DOWNLOADING REED"_qs);
+
+        QCOMPARE(item("caption")->property("text").toString(), caption);
+        QQuickItem* key = item("startKey");
+        QCOMPARE(key->property("text").toString(), label);
+        QCOMPARE(key->isEnabled(), enabled);
+        for (int i = 0; i < 16; ++i) {
+            QCOMPARE(lamp(i)->property("on").toBool(), i < lit);
+        }
+
+        const QImage image = screenshot(
+            m_window.get(), QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        // A lit lamp shows the accent colour; a dark one is far from it.
+        const QColor accent = ThemeStore::shared()->qmlCurrent().accent();
+        for (int i = 0; i < 16; ++i) {
+            const int apart = distance(colourAt(image, lamp(i)), accent);
+            QVERIFY2(i < lit ? apart < 40 : apart > 80,
+                     qPrintable(u"lamp %1 is %2 from the accent"_qs.arg(i).arg(apart)));
+        }
+
+        // The key and Return do the same thing, and nothing when the key cannot be used.
+        click(m_window.get(), key);
+        QCOMPARE(rack()->property(phase == 3 ? "stops" : "starts").toInt(), enabled ? 1 : 0);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        const int presses = enabled ? 2 : 0;
+        QCOMPARE(rack()->property("starts").toInt(), phase == 3 ? 0 : presses);
+        QCOMPARE(rack()->property("stops").toInt(), phase == 3 ? presses : 0);
+    }
+
+    // Every kind of row: its tick, lamp, version text and open key.
+    void rows_data() {
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("tickable");
+        QTest::addColumn<bool>("lit");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("openLabel");
+        QTest::addColumn<bool>("openShown");
+        QTest::addRow("update") << 2 << u"reed"_qs << true << true << u"UPDATE"_qs
+                                << u"1.2 \u2192 1.4 \u00B7 48.3 MB"_qs << u"OPEN"_qs << true;
+        QTest::addRow("not installed") << 2 << u"hollow"_qs << true << true << u"NOT INSTALLED"_qs
+                                       << u"2.0 \u00B7 48.3 MB"_qs << u"OPEN"_qs << false;
+        QTest::addRow("up to date pack") << 2 << u"drum"_qs << false << false << u"UP TO DATE"_qs
+                                         << u"1.9"_qs << u"SHOW"_qs << true;
+        QTest::addRow("app store") << 2 << u"bell"_qs << false << false << u"ON THE APP STORE"_qs
+                                   << u"1.9"_qs << u"OPEN"_qs << true;
+        QTest::addRow("expansion with an update")
+            << 2 << u"loom-strings"_qs << true << true << u"UPDATE"_qs
+            << u"1.2 \u2192 1.4 \u00B7 48.3 MB"_qs << u"SHOW"_qs << true;
+        QTest::addRow("expansion not installed, not ticked")
+            << 2 << u"loom-winds"_qs << true << false << u"NOT INSTALLED"_qs
+            << u"2.0 \u00B7 48.3 MB"_qs << u"SHOW"_qs << false;
+        QTest::addRow("working: ticked but dark")
+            << 3 << u"reed"_qs << false << false << u"UPDATE"_qs
+            << u"1.2 \u2192 1.4 \u00B7 48.3 MB"_qs << u"OPEN"_qs << true;
+        QTest::addRow("loading again: ticked but dark")
+            << 1 << u"hollow"_qs << false << false << u"NOT INSTALLED"_qs
+            << u"2.0 \u00B7 48.3 MB"_qs << u"OPEN"_qs << false;
+    }
+    void rows() {
+        QFETCH(int, phase);
+        QFETCH(QString, id);
+        QFETCH(bool, tickable);
+        QFETCH(bool, lit);
+        QFETCH(QString, word);
+        QFETCH(QString, version);
+        QFETCH(QString, openLabel);
+        QFETCH(bool, openShown);
+        fillRack(phase);
+
+        QQuickItem* tick = rowItem(id, "tickKey");
+        QVERIFY(tick);
+        QCOMPARE(tick->isEnabled(), tickable);
+        QCOMPARE(tick->opacity(), tickable ? 1.0 : 0.35);
+        QCOMPARE(::shown(rowItem(id, "litDot")), lit);
+        QCOMPARE(::shown(rowItem(id, "ring")), !lit);
+        QCOMPARE(rowItem(id, "statusLamp")->property("word").toString(), word);
+        QCOMPARE(rowItem(id, "versionText")->property("text").toString(), version);
+        QQuickItem* open = rowItem(id, "openKey");
+        QCOMPARE(open->property("text").toString(), openLabel);
+        QCOMPARE(open->isEnabled(), openShown);
+        QCOMPARE(open->opacity(), openShown ? 1.0 : 0.0);
+        // An invisible key still keeps its place, so lamps and texts line up across rows.
+        QCOMPARE(open->width(), 64.0);
+
+        // A click on the tick toggles it only when it can be used; the open key works in
+        // every phase for an installed product.
+        bringIntoView(m_window.get(), tick);
+        click(m_window.get(), tick);
+        click(m_window.get(), open);
+        QCOMPARE(rack()->property("toggled").toStringList(),
+                 tickable ? QStringList{id} : QStringList{});
+        QCOMPARE(rack()->property("opened").toStringList(),
+                 openShown ? QStringList{id} : QStringList{});
+    }
+
+    void trays() {
+        fillRack(2);
+        const QList<QQuickItem*> trays = findAll(m_window->contentItem(), u"expansionTray"_qs);
+        QList<QQuickItem*> shownTrays;
+        std::copy_if(trays.begin(), trays.end(), std::back_inserter(shownTrays),
+                     [](QQuickItem* tray) { return tray->isVisible(); });
+        QCOMPARE(shownTrays.size(), 1);
+        // The expansions are small rows inside the product's module, below its own row.
+        QQuickItem* strings = rowFor(m_window.get(), u"loom-strings"_qs);
+        QQuickItem* loom = rowFor(m_window.get(), u"loom"_qs);
+        QCOMPARE(strings->property("big").toBool(), false);
+        QCOMPARE(findOne(strings, u"productName"_qs)->property("font").value<QFont>().pixelSize(),
+                 13);
+        QVERIFY(strings->mapToScene({0, 0}).y() > loom->mapToScene({0, loom->height()}).y());
+        screenshot(m_window.get(), u"rows-ready"_qs);
+    }
+
+    void announcements() {
+        fillRack(2);
+        QList<QQuickItem*> modules = findAll(m_window->contentItem(), u"comingModule"_qs);
+        QCOMPARE(modules.size(), 2);
+        QQuickItem* withLink = findOne(modules[0], u"moreKey"_qs);
+        QQuickItem* withoutLink = findOne(modules[1], u"moreKey"_qs);
+        QVERIFY(withLink->isVisible());
+        QVERIFY(!withoutLink->isVisible());
+        QCOMPARE(findOne(modules[0], u"dateBadge"_qs)->property("visible").toBool(), true);
+
+        bringIntoView(m_window.get(), withLink);
+        click(m_window.get(), withLink);
+        QCOMPARE(rack()->property("openedComing").toStringList(), QStringList{u"tide"_qs});
+    }
+
+    // The window in a few themes, kept as screenshots; the rows follow the theme in use.
+    void themes_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::addRow("default") << u"default"_qs;
+        QTest::addRow("light") << u"ivory"_qs;
+        QTest::addRow("flat mesh") << u"zebra"_qs;
+    }
+    void themes() {
+        QFETCH(QString, theme);
+        ThemeStore::shared()->use(QVariant(theme));
+        fillRack(3);
+        rack()->setProperty("queueCount", 3);
+        rack()->setProperty("progress", 0.5);
+        rack()->setProperty("message", u"DOWNLOADING REED"_qs);
+        QTest::qWait(50);
+        const QImage image = screenshot(m_window.get(), u"working-"_qs + theme);
+        const QColor accent = ThemeStore::shared()->qmlCurrent().accent();
+        QVERIFY(distance(colourAt(image, lamp(0)), accent) < 40);
+        QVERIFY(distance(colourAt(image, lamp(15)), accent) > 40);
+    }
+};
+
+QTEST_MAIN(RowsViewTest)
+#include "tst_rows_view.moc"
