@@ -59,7 +59,7 @@ RowLayout {
 
         Text {
             Layout.fillWidth: true
-            text: productRow.row.summary
+            text: productRow.row.summary || ""
             textFormat: Text.PlainText
             font.family: Look.monoFamily
             font.pixelSize: 10
@@ -85,7 +85,7 @@ RowLayout {
         StatusLamp {
             objectName: "statusLamp"
             Layout.alignment: Qt.AlignRight
-            status: productRow.row.status
+            status: productRow.row.status || "notInstalled"
         }
 
         Text {
@@ -112,7 +112,7 @@ RowLayout {
         Layout.preferredHeight: 44
         face: ThemeStore.current.knobCapTop
         ink: ThemeStore.current.labelText
-        text: ViewRules.openLabel(productRow.row.kind)
+        text: ViewRules.openLabel(productRow.row.kind || "app")
         font.pixelSize: 10
         font.letterSpacing: 1
         // Keeps its place in the row before the product is installed, but cannot be seen,

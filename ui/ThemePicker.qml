@@ -109,9 +109,14 @@ Item {
                 bottomMargin: 4
                 boundsBehavior: Flickable.StopAtBounds
                 model: picker.lines
+                // Drawn in the panel's margin beside the list, so it never covers a card.
                 ScrollBar.vertical: ScrollBar {
-                    policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn
-                                                             : ScrollBar.AsNeeded
+                    parent: panel
+                    x: content.x + list.x + list.width + 6
+                    y: content.y + list.y
+                    height: list.height
+                    policy: picker.fullHeight > list.height ? ScrollBar.AlwaysOn
+                                                            : ScrollBar.AlwaysOff
                 }
 
                 delegate: Item {

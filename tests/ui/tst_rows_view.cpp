@@ -281,6 +281,62 @@ private slots:
         QVERIFY(distance(colourAt(image, lamp(0)), accent) < 40);
         QVERIFY(distance(colourAt(image, lamp(15)), accent) > 40);
     }
+
+    // The picker over the whole window with the shipped themes: the window is dimmed, the
+    // cards are made only as they scroll into view, and a pick recolours everything at once
+    // while the picker stays open.
+    void picker_data() { themes_data(); }
+    void picker() {
+        QFETCH(QString, theme);
+        ThemeStore::shared()->use(QVariant(theme));
+        fillRack(2);
+        const QColor caseTop = ThemeStore::shared()->qmlCurrent().caseTop();
+        click(m_window.get(), item("themesKey"));
+        QTRY_VERIFY(::shown(item("themeList")));
+
+        const QImage image = screenshot(m_window.get(), u"picker-"_qs + theme);
+        const QColor dimmed =
+            QColor::fromRgbF(caseTop.redF() * 0.6, caseTop.greenF() * 0.6, caseTop.blueF() * 0.6);
+        QVERIFY2(distance(QColor(image.pixel(2, 2)), dimmed) <= 3,
+                 qPrintable(QColor(image.pixel(2, 2)).name()));
+        // The chosen card wears the accent border.
+        QQuickItem* chosen = nullptr;
+        for (QQuickItem* card : findAll(m_window->contentItem(), u"themeCard"_qs)) {
+            if (card->property("chosen").toBool()) {
+                chosen = card;
+            }
+        }
+        QVERIFY(chosen);
+        const QColor accent = ThemeStore::shared()->qmlCurrent().accent();
+        const QPoint edge = chosen->mapToScene({1, chosen->height() / 2}).toPoint();
+        QVERIFY2(distance(QColor(image.pixel(edge)), accent) < 40,
+                 qPrintable(QColor(image.pixel(edge)).name()));
+
+        // Seventeen themes in the five collections do not all fit in the list's 360 points:
+        // the last ones are made only when scrolled to.
+        const auto cards = [this] {
+            return findAll(m_window->contentItem(), u"themeCard"_qs).size();
+        };
+        QVERIFY2(cards() < 17, qPrintable(QString::number(cards())));
+        QQuickItem* list = item("themeList");
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTRY_VERIFY(findAll(m_window->contentItem(), u"collectionTitle"_qs).size() > 0);
+        QTest::qWait(30);
+        QQuickItem* deepField = nullptr;
+        for (QQuickItem* card : findAll(m_window->contentItem(), u"themeCard"_qs)) {
+            if (card->property("theme").value<QmlTheme>().id() == u"deep-field"_qs) {
+                deepField = card;
+            }
+        }
+        QVERIFY(deepField);
+        click(m_window.get(), deepField);
+        QCOMPARE(ThemeStore::shared()->current().id, u"deep-field"_qs);
+        QTRY_VERIFY(::shown(item("themeList")));
+        screenshot(m_window.get(), u"picker-picked-from-"_qs + theme);
+
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!::shown(item("themeList")));
+    }
 };
 
 QTEST_MAIN(RowsViewTest)
