@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <exception>
 
 // The catalog refused because its signature did not verify. All values are equal.

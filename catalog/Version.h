@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <cstdint>
 
 // A dotted version text with a build number. Reading never fails: pieces that are not

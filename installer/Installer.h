@@ -4,13 +4,11 @@
 #include "ItemStatus.h"
 #include "Places.h"
 
-#include <catalog/Catalog.h>
-#include <catalog/Version.h>
-
 #include <QMap>
 #include <QString>
 #include <QStringList>
-
+#include <catalog/Catalog.h>
+#include <catalog/Version.h>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -37,12 +35,12 @@ struct Installer {
     };
     using Records = QMap<QString, Record>;
 
-    Places places;
+    Places places{};
     QString requirement = CodeCheck::developerID();
     // Whether the system's plugin registry lists a plugin identifier; callable from any thread.
     std::function<bool(const QString&)> pluginListed = &Installer::macLists;
     bool checksPluginsAnyway = false;
-    PluginWait pluginWait;
+    PluginWait pluginWait{};
 
     // Status detection. Never fails: whatever cannot be read counts as absent.
     ItemStatus status(const CatalogItem& item) const;

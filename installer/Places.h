@@ -4,9 +4,9 @@
 
 // The folders the installer reads and writes, as absolute paths.
 struct Places {
-    QString applications;
-    QString packs;
-    QString support;
+    QString applications{};
+    QString packs{};
+    QString support{};
     // True for a practice run that must not touch the system's registries.
     bool isPretend = false;
 

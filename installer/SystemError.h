@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <exception>
 
 // A failure the operating system reported (a file that cannot be opened or listed, a tool

@@ -63,7 +63,9 @@ private slots:
                 property color top: ThemeStore.current.caseTop
                 property int spaceThemes: ThemeStore.themesIn("SPACE").length
                 property int allThemes: ThemeStore.themes.length
+                property string secondSpaceName: ThemeStore.themesIn("SPACE")[1].name
                 function pick(id) { ThemeStore.use(id) }
+                function pickSecondSpaceTheme() { ThemeStore.use(ThemeStore.themesIn("SPACE")[1]) }
             })",
                           QUrl(u"qrc:/test/Probe.qml"_s));
         std::unique_ptr<QObject> probe(component.create());
@@ -82,6 +84,13 @@ private slots:
         QCOMPARE(probe->property("top").value<QColor>(), QmlTheme(other).caseTop());
         QCOMPARE(QSettings(u"Velkaro Audio"_s, u"Ostrel"_s).value(u"ostrelTheme"_s),
                  QVariant(other.id));
+
+        // A theme value from the picker's list goes back to the store as it is.
+        const OstrelTheme second = store->themes(u"SPACE"_s).at(1);
+        QCOMPARE(probe->property("secondSpaceName").toString(), second.name);
+        QMetaObject::invokeMethod(probe.get(), "pickSecondSpaceTheme");
+        QCOMPARE(store->current(), second);
+        QCOMPARE(probe->property("name").toString(), second.name);
     }
 };
 

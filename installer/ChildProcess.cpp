@@ -1,0 +1,143 @@
+#include "ChildProcess.h"
+
+#include "SystemError.h"
+
+#include <QFile>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Closes a descriptor when its owner leaves scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return m_fd; }
+    void reset() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+SystemError startFailure(const QString& program, int error) {
+    return SystemError(program + QStringLiteral(" could not be started: ") +
+                       QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// Spawn actions that are released whatever happens.
+class SpawnActions {
+public:
+    SpawnActions() { posix_spawn_file_actions_init(&m_actions); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&m_actions); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+    posix_spawn_file_actions_t* get() { return &m_actions; }
+
+private:
+    posix_spawn_file_actions_t m_actions;
+};
+
+// A child starts with no signals blocked and the default action for SIGPIPE, whatever the
+// calling thread had blocked or the program chose to ignore; both would otherwise be inherited.
+class SpawnAttributes {
+public:
+    SpawnAttributes() {
+        posix_spawnattr_init(&m_attributes);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&m_attributes, &none);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&m_attributes, &defaults);
+        posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&m_attributes); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+    const posix_spawnattr_t* get() const { return &m_attributes; }
+
+private:
+    posix_spawnattr_t m_attributes;
+};
+
+} // namespace
+
+namespace ChildProcess {
+
+Result run(const QString& program, const QStringList& arguments) {
+    const QByteArray path = QFile::encodeName(program);
+    std::vector<QByteArray> encoded{path};
+    for (const QString& argument : arguments) {
+        if (argument.contains(QChar(u'\0'))) {
+            throw startFailure(program, EINVAL);
+        }
+        encoded.push_back(QFile::encodeName(argument));
+    }
+    std::vector<char*> argv;
+    argv.reserve(encoded.size() + 1);
+    for (QByteArray& argument : encoded) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    // Close-on-exec keeps the write end out of children other threads start meanwhile, which
+    // would otherwise hold the pipe open and delay the end of our output.
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        throw startFailure(program, errno);
+    }
+    Descriptor readEnd(ends[0]);
+    Descriptor writeEnd(ends[1]);
+
+    SpawnActions actions;
+    posix_spawn_file_actions_adddup2(actions.get(), writeEnd.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    const SpawnAttributes attributes;
+    pid_t child = 0;
+    const int spawnError = ::posix_spawn(&child, path.constData(), actions.get(), attributes.get(),
+                                         argv.data(), environ);
+    writeEnd.reset();
+    if (spawnError != 0) {
+        throw startFailure(program, spawnError);
+    }
+
+    Result result;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t count = ::read(readEnd.get(), buffer, sizeof buffer);
+        if (count > 0) {
+            result.output.append(buffer, count);
+        } else if (count == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    readEnd.reset();
+
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.exitedNormally = WIFEXITED(status);
+    result.exitCode = result.exitedNormally ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+} // namespace ChildProcess

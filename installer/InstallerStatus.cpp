@@ -1,0 +1,100 @@
+// What is on this machine for each catalog item. Nothing here writes or fails: whatever
+// cannot be read counts as absent.
+#include "Installer.h"
+#include "SafePath.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+
+const ItemStatus* firstOfKind(const QList<ItemStatus>& statuses, ItemStatus::Case kind) {
+    const auto found = std::find_if(statuses.begin(), statuses.end(),
+                                    [kind](const ItemStatus& s) { return s.kind() == kind; });
+    return found == statuses.end() ? nullptr : &*found;
+}
+
+} // namespace
+
+ItemStatus Installer::appStatus(const CatalogItem& item, const QString& bundle) const {
+    const std::optional<Version> installed = version(bundle);
+    if (!installed) {
+        return ItemStatus::notInstalled();
+    }
+    if (QFileInfo::exists(QDir(bundle).filePath(QStringLiteral("Contents/_MASReceipt/receipt")))) {
+        return ItemStatus::fromAppStore(installed->text);
+    }
+    if (*installed < Version(item.version, item.build)) {
+        return ItemStatus::update(installed->text, item.version);
+    }
+    return ItemStatus::upToDate(installed->text);
+}
+
+ItemStatus Installer::status(const CatalogItem& item) const {
+    if (item.kind == CatalogItem::Kind::pack) {
+        return packStatus(item);
+    }
+    const QList<AppPart> parts = item.appParts();
+    // An app made of no bundles has nothing to install and nothing that could be missing or
+    // old, so it reads as up to date at the catalog's own version.
+    if (parts.isEmpty()) {
+        return ItemStatus::upToDate(item.version);
+    }
+    // A part path that is absolute or climbs out of the applications folder would have us
+    // read (and later write) elsewhere. Installation refuses such an item; here it is simply
+    // not installed.
+    const bool allSafe = std::all_of(parts.begin(), parts.end(), [](const AppPart& part) {
+        return isSafeRelativePath(part.path);
+    });
+    if (!allSafe) {
+        return ItemStatus::notInstalled();
+    }
+
+    const QDir applications(places.applications);
+    QList<ItemStatus> statuses;
+    for (const AppPart& part : parts) {
+        statuses.append(appStatus(item, applications.filePath(part.path)));
+    }
+    if (firstOfKind(statuses, ItemStatus::Case::notInstalled)) {
+        return ItemStatus::notInstalled();
+    }
+    // Store copies are never touched, even when the catalog has something newer.
+    if (const ItemStatus* fromStore = firstOfKind(statuses, ItemStatus::Case::fromAppStore)) {
+        return *fromStore;
+    }
+    // An app whose plugins music programs cannot see is of no use, so it is offered again.
+    // A practice run leaves the system's registry alone unless told otherwise.
+    if (!places.isPretend || checksPluginsAnyway) {
+        QStringList identifiers;
+        for (const AppPart& part : parts) {
+            identifiers += pluginIDs(applications.filePath(part.path));
+        }
+        for (const QString& identifier : identifiers) {
+            if (!pluginListed(identifier)) {
+                return ItemStatus::notInstalled();
+            }
+        }
+    }
+    if (const ItemStatus* update = firstOfKind(statuses, ItemStatus::Case::update)) {
+        return *update;
+    }
+    return statuses.first();
+}
+
+ItemStatus Installer::packStatus(const CatalogItem& item) const {
+    const Records installed = records();
+    const auto record = installed.constFind(item.id);
+    if (record == installed.constEnd()) {
+        return ItemStatus::notInstalled();
+    }
+    // The pack's folder name must name one entry of the packs folder and nothing beyond it.
+    const QString folder = item.folder.value_or(item.name);
+    if (!isSafeFolderName(folder) || !QFileInfo::exists(QDir(places.packs).filePath(folder))) {
+        return ItemStatus::notInstalled();
+    }
+    if (Version(record->version, record->build) < Version(item.version, item.build)) {
+        return ItemStatus::update(record->version, item.version);
+    }
+    return ItemStatus::upToDate(record->version);
+}

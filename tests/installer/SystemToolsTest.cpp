@@ -1,0 +1,215 @@
+#include "BundleFixture.h"
+#include "InstallerPrinting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtConcurrent>
+#include <csignal>
+#include <installer/Installer.h>
+#include <platform/SystemTools.h>
+#include <pthread.h>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+class SystemToolsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void runner_data();
+    void runner();
+    void runnerReturnsLargeOutputWhole();
+    void runnerFromManyThreads();
+    void childStartsWithCleanSignals();
+    void registryQuestion();
+    void tellingAboutThreePlugins();
+    void tellingAboutAnAppWithoutPlugins();
+    void statusAgainstTheRegistry();
+
+private:
+    // Writes an executable shell script and returns its path.
+    QString fakeTool(const QString& name, const QByteArray& body);
+    QString app(const QString& name, const QStringList& pluginNames);
+    static QStringList lines(const QString& text) {
+        return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir m_home;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void SystemToolsTest::initTestCase() {
+    QVERIFY(m_home.isValid());
+    // The stand-ins keep their registries in the user's data folder; these runs get their own.
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(u"data"_s)));
+    QVERIFY2(QFile::exists(SystemTools::program(SystemTools::pluginkit())),
+             "the stand-in tools are not built");
+}
+
+void SystemToolsTest::init() {
+    QVERIFY(QDir(m_home.filePath(u"data"_s)).removeRecursively());
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+QString SystemToolsTest::fakeTool(const QString& name, const QByteArray& body) {
+    const QString path = m_dir->filePath(name);
+    BundleFixture::writeFile(path, "#!/bin/sh\n" + body + "\n");
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    return path;
+}
+
+QString SystemToolsTest::app(const QString& name, const QStringList& pluginNames) {
+    BundleFixture::App app{.info = {.identifier = u"com.velkaro."_s + name, .version = u"1.0"_s}};
+    for (const QString& plugin : pluginNames) {
+        app.plugins.append({.name = plugin,
+                            .info = {.identifier = u"com.velkaro."_s + plugin,
+                                     .version = u"1.0"_s,
+                                     .encoding = BundleFixture::Encoding::binary}});
+    }
+    return BundleFixture::makeApp(m_dir->filePath(name + u".app"_s), app);
+}
+
+void SystemToolsTest::runner_data() {
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output");
+
+    QTest::addRow("arguments reach the tool untouched, no shell between")
+        << QByteArray(R"(for a in "$@"; do printf '[%s]' "$a"; done)")
+        << QStringList{u"two words"_s, u"$(touch pwned)"_s, u"*"_s, u"'\";|&"_s, u""_s}
+        << u"[two words][$(touch pwned)][*]['\";|&][]"_s;
+    QTest::addRow("standard error is not output")
+        << QByteArray("echo out; echo err >&2") << QStringList() << u"out\n"_s;
+    QTest::addRow("exit status is not looked at")
+        << QByteArray("printf partial; exit 3") << QStringList() << u"partial"_s;
+    QTest::addRow("killed by a signal")
+        << QByteArray("printf before; kill -9 $$") << QStringList() << u"before"_s;
+    QTest::addRow("invalid UTF-8 replaced")
+        << QByteArray(R"(printf 'a\377b\300\257c')") << QStringList() << u"a\uFFFDb\uFFFD\uFFFDc"_s;
+    QTest::addRow("valid UTF-8 kept")
+        << QByteArray(R"(printf '\303\251t\303\251')") << QStringList() << u"\u00e9t\u00e9"_s;
+}
+
+void SystemToolsTest::runner() {
+    QFETCH(QByteArray, script);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+
+    const QString tool = fakeTool(u"fake"_s, script);
+    const QString result = Installer::tool(tool, arguments);
+    QCOMPARE(result, output);
+    QVERIFY(!QFile::exists(u"pwned"_s) && !QFile::exists(m_dir->filePath(u"pwned"_s)));
+}
+
+void SystemToolsTest::runnerReturnsLargeOutputWhole() {
+    // 300 numbered blocks of 1000 characters: several times what a pipe holds at once.
+    const QString tool = fakeTool(
+        u"chatty"_s, "i=0; while [ $i -lt 300 ]; do printf '%01000d' $i; i=$((i+1)); done");
+    const QString output = Installer::tool(tool, {});
+    QCOMPARE(output.size(), 300 * 1000);
+    for (int block : {0, 64, 299}) {
+        QCOMPARE(output.mid(block * 1000, 1000), u"%1"_s.arg(block, 1000, 10, QLatin1Char('0')));
+    }
+}
+
+void SystemToolsTest::runnerFromManyThreads() {
+    const QString tool = fakeTool(u"echo"_s, "printf '%s' \"$1\"");
+    QList<int> numbers(16);
+    std::iota(numbers.begin(), numbers.end(), 0);
+    const QList<QString> outputs = QtConcurrent::blockingMapped(
+        numbers, [&](int n) { return Installer::tool(tool, {QString::number(n)}); });
+    for (int n : numbers) {
+        QCOMPARE(outputs[n], QString::number(n));
+    }
+    QCOMPARE(Installer::tool(m_dir->filePath(u"missing"_s), {u"x"_s}), QString());
+    QCOMPARE(Installer::tool(m_dir->path(), {}), QString());
+    BundleFixture::writeFile(m_dir->filePath(u"plain"_s), "#!/bin/sh\necho no\n");
+    QCOMPARE(Installer::tool(m_dir->filePath(u"plain"_s), {}), QString());
+}
+
+void SystemToolsTest::childStartsWithCleanSignals() {
+    // A worker thread that blocks every signal and a program that ignores SIGPIPE must not
+    // pass either on: a tool writing into a closed pipe has to end, and one told to stop has to.
+    const QString tool = fakeTool(u"signals"_s, "grep -E '^Sig(Blk|Ign)' /proc/$$/status");
+    const auto previousPipeAction = std::signal(SIGPIPE, SIG_IGN);
+    QString report;
+    std::thread worker([&] {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        report = Installer::tool(tool, {});
+    });
+    worker.join();
+    std::signal(SIGPIPE, previousPipeAction);
+
+    bool ok = false;
+    const QStringList fields = report.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(fields.size(), 2);
+    QCOMPARE(fields[0].section(QLatin1Char('\t'), 1).toULongLong(&ok, 16), 0ULL);
+    const quint64 ignored = fields[1].section(QLatin1Char('\t'), 1).toULongLong(&ok, 16);
+    QVERIFY(ok);
+    QCOMPARE(ignored & (1ULL << (SIGPIPE - 1)), 0ULL);
+}
+
+void SystemToolsTest::registryQuestion() {
+    const QString nebula = app(u"Nebula"_s, {u"NebulaAU"_s});
+    QCOMPARE(Installer::macLists(u"com.velkaro.NebulaAU"_s), false);
+
+    Installer::tellMacAboutPlugins(nebula);
+    // The registry prints the identifier inside a longer line, with version and path.
+    const QString listing =
+        Installer::tool(SystemTools::pluginkit(), {u"-m"_s, u"-i"_s, u"com.velkaro.NebulaAU"_s});
+    QVERIFY2(listing.trimmed() != u"com.velkaro.NebulaAU"_s, qPrintable(listing));
+    QCOMPARE(Installer::macLists(u"com.velkaro.NebulaAU"_s), true);
+    QCOMPARE(Installer{}.pluginListed(u"com.velkaro.NebulaAU"_s), true);
+    QCOMPARE(Installer::macLists(u"com.velkaro.Nebula"_s), false);
+    QCOMPARE(Installer::macLists(QString()), false);
+
+    // A plugin whose bundle is gone is not listed any more.
+    QVERIFY(QDir(nebula).removeRecursively());
+    QCOMPARE(Installer::macLists(u"com.velkaro.NebulaAU"_s), false);
+}
+
+void SystemToolsTest::tellingAboutThreePlugins() {
+    const QString nebula = app(u"Nebula"_s, {u"One"_s, u"Two"_s, u"Three"_s});
+    Installer::tellMacAboutPlugins(nebula);
+
+    QCOMPARE(lines(Installer::tool(SystemTools::lsregister(), {u"-dump"_s})), QStringList{nebula});
+    // The registry keeps the order plugins were added in, which must be plugins(in:)'s order.
+    const QStringList listed = lines(Installer::tool(SystemTools::pluginkit(), {u"-m"_s}));
+    QCOMPARE(listed.size(), 3);
+    const QStringList plugins = Installer::plugins(nebula);
+    for (qsizetype i = 0; i < plugins.size(); ++i) {
+        QVERIFY2(listed[i].endsWith(u"\t"_s + plugins[i]), qPrintable(listed[i]));
+        QVERIFY(listed[i].contains(*Installer::bundleID(plugins[i])));
+    }
+}
+
+void SystemToolsTest::tellingAboutAnAppWithoutPlugins() {
+    const QString lonely = app(u"Lonely"_s, {});
+    Installer::tellMacAboutPlugins(lonely);
+    QCOMPARE(lines(Installer::tool(SystemTools::lsregister(), {u"-dump"_s})), QStringList{lonely});
+    QCOMPARE(Installer::tool(SystemTools::pluginkit(), {u"-m"_s}), QString());
+}
+
+void SystemToolsTest::statusAgainstTheRegistry() {
+    const QString nebula = app(u"Nebula"_s, {u"NebulaAU"_s, u"NebulaFX"_s});
+    CatalogItem item;
+    item.id = u"nebula"_s;
+    item.name = u"Nebula"_s;
+    item.version = u"1.0"_s;
+    const Installer installer{.places = {m_dir->path(), m_dir->path(), m_dir->path(), false}};
+
+    QCOMPARE(installer.status(item), ItemStatus::notInstalled());
+    Installer::tellMacAboutPlugins(nebula);
+    QCOMPARE(installer.status(item), ItemStatus::upToDate(u"1.0"_s));
+}
+
+QTEST_GUILESS_MAIN(SystemToolsTest)
+#include "SystemToolsTest.moc"

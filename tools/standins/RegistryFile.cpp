@@ -1,0 +1,61 @@
+#include "RegistryFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+// Long enough for any honest run to finish; a lock left by a crashed run is detected as
+// stale by its dead owner well before this.
+constexpr int lockWaitMilliseconds = 10000;
+
+} // namespace
+
+RegistryFile::RegistryFile(const QString& name) {
+    const QDir data(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    m_path = data.filePath(QStringLiteral("ostrel-standins/") + name + QStringLiteral(".json"));
+}
+
+RegistryFile::Entries RegistryFile::entries() const {
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    Entries result;
+    const QJsonArray array = document.array();
+    for (const QJsonValue value : array) {
+        if (value.isObject()) {
+            result.append(value.toObject());
+        }
+    }
+    return result;
+}
+
+bool RegistryFile::update(const std::function<void(Entries&)>& change) const {
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+        return false;
+    }
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    if (!lock.tryLock(lockWaitMilliseconds)) {
+        return false;
+    }
+    Entries current = entries();
+    change(current);
+
+    QJsonArray array;
+    for (const QJsonObject& entry : current) {
+        array.append(entry);
+    }
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    file.write(QJsonDocument(array).toJson(QJsonDocument::Indented));
+    return file.commit();
+}
