@@ -1,10 +1,12 @@
 #include "RowsFixture.h"
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QStandardPaths>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
+#include <functional>
 #include <themes/ThemeStore.h>
 #include <ui/PanelFonts.h>
 
@@ -280,6 +282,58 @@ private slots:
         const QColor accent = ThemeStore::shared()->qmlCurrent().accent();
         QVERIFY(distance(colourAt(image, lamp(0)), accent) < 40);
         QVERIFY(distance(colourAt(image, lamp(15)), accent) > 40);
+    }
+
+    // What a screen reader finds: tick keys with the product's name and whether it will be
+    // installed, the press action on every key, and nothing for keys that are not there.
+    void accessibility() {
+        fillRack(2);
+        QAccessibleInterface* reed =
+            QAccessible::queryAccessibleInterface(rowItem(u"reed"_qs, "tickKey"));
+        QVERIFY(reed);
+        QCOMPARE(reed->text(QAccessible::Name), u"REED"_qs);
+        QCOMPARE(reed->text(QAccessible::Description), u"Will install"_qs);
+        QVERIFY(reed->state().checked);
+        QAccessibleInterface* winds =
+            QAccessible::queryAccessibleInterface(rowItem(u"loom-winds"_qs, "tickKey"));
+        QCOMPARE(winds->text(QAccessible::Description), u"Won't install"_qs);
+        QVERIFY(!winds->state().checked);
+
+        // Pressing through the accessibility interface works the key like a click.
+        QVERIFY(winds->actionInterface());
+        winds->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(rack()->property("toggled").toStringList(), QStringList{u"loom-winds"_qs});
+        rack()->setProperty("queueCount", 1);
+        QAccessibleInterface* start = QAccessible::queryAccessibleInterface(item("startKey"));
+        QCOMPARE(start->text(QAccessible::Name), u"START"_qs);
+        start->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(rack()->property("starts").toInt(), 1);
+
+        // A product that is not installed has no open key for a screen reader either: only
+        // the five installed rows' keys are in the tree.
+        QStringList openKeys;
+        const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            const QString name = node->text(QAccessible::Name);
+            if (node->role() == QAccessible::Button && (name == u"OPEN"_qs || name == u"SHOW"_qs)) {
+                openKeys.append(name);
+            }
+            for (int i = 0; i < node->childCount(); ++i) {
+                walk(node->child(i));
+            }
+        };
+        walk(QAccessible::queryAccessibleInterface(m_window.get()));
+        QCOMPARE(openKeys.size(), 5);
+        QAccessibleInterface* open =
+            QAccessible::queryAccessibleInterface(rowItem(u"reed"_qs, "openKey"));
+        QCOMPARE(open->text(QAccessible::Name), u"OPEN"_qs);
+        QList<QQuickItem*> modules = findAll(m_window->contentItem(), u"comingModule"_qs);
+        QAccessibleInterface* more =
+            QAccessible::queryAccessibleInterface(findOne(modules[0], u"moreKey"_qs));
+        QCOMPARE(more->text(QAccessible::Name), u"More about TIDE"_qs);
+        QVERIFY(more->text(QAccessible::Description).startsWith(u"Opens its page on "_qs));
+        QAccessibleInterface* badge =
+            QAccessible::queryAccessibleInterface(findOne(modules[0], u"dateBadge"_qs));
+        QCOMPARE(badge->text(QAccessible::Name), u"SPRING 2027"_qs);
     }
 
     // The picker over the whole window with the shipped themes: the window is dimmed, the
