@@ -10,6 +10,7 @@ Rectangle {
     required property Item target
     property real cornerRadius: 7
 
+    objectName: "focusRing"
     x: -3
     y: -3
     width: target.width + 6

@@ -336,6 +336,38 @@ private slots:
         QCOMPARE(badge->text(QAccessible::Name), u"SPRING 2027"_qs);
     }
 
+    // Tab walks the keys a desktop user can use, in reading order, and the key with focus
+    // wears a ring; keys that cannot be used are passed over.
+    void keyboardFocus() {
+        fillRack(2);
+        rack()->setProperty("queueCount", 1);
+        QStringList order;
+        for (int i = 0; i < 20; ++i) {
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
+            QQuickItem* focused = m_window->activeFocusItem();
+            QVERIFY(focused);
+            const QString id =
+                focused->parentItem() && focused->objectName() == u"tickKey"_qs
+                    ? focused->parentItem()->property("row").toMap().value(u"id"_qs).toString()
+                    : QString();
+            order.append(id.isEmpty() ? focused->objectName() : focused->objectName() + u':' + id);
+            if (focused->objectName() == u"tickKey"_qs && id == u"reed"_qs) {
+                QVERIFY(findOne(focused, u"focusRing"_qs)->isVisible());
+                screenshot(m_window.get(), u"focus-on-a-tick"_qs);
+            }
+        }
+        const qsizetype reed = order.indexOf(u"tickKey:reed"_qs);
+        const qsizetype hollow = order.indexOf(u"tickKey:hollow"_qs);
+        QVERIFY2(reed >= 0 && hollow > reed, qPrintable(order.join(u", ")));
+        // The up-to-date product's tick cannot be used and the missing product cannot be opened.
+        QVERIFY(!order.contains(u"tickKey:loom"_qs));
+        // One round, from the header to the start key, then round again to the header.
+        const QStringList round = order.mid(0, order.indexOf(u"startKey"_qs) + 1);
+        QVERIFY2(round.count(u"openKey"_qs) == 5 && round.first() == u"themesKey"_qs &&
+                     order.at(round.size()) == u"themesKey"_qs,
+                 qPrintable(order.join(u", ")));
+    }
+
     // The picker over the whole window with the shipped themes: the window is dimmed, the
     // cards are made only as they scroll into view, and a pick recolours everything at once
     // while the picker stays open.
