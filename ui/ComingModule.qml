@@ -125,6 +125,7 @@ Item {
             Layout.preferredWidth: 64
             Layout.preferredHeight: 44
             visible: coming.hasLink
+            Accessible.ignored: !coming.hasLink
             face: ThemeStore.current.knobCapTop
             ink: ThemeStore.current.labelText
             text: "MORE"

@@ -39,7 +39,12 @@ Window {
         property var openedComing: []
         property int starts: 0
         property int stops: 0
-        function toggle(id) { toggled = toggled.concat([id]) }
+        // Records the call and flips the tick, as the rack does when it is ready.
+        function toggle(id) {
+            toggled = toggled.concat([id])
+            ticked = ticked.indexOf(id) >= 0 ? ticked.filter(t => t !== id)
+                                             : ticked.concat([id])
+        }
         function openItem(id) { opened = opened.concat([id]) }
         function openComing(id) { openedComing = openedComing.concat([id]) }
         function start() { starts++ }
@@ -152,6 +157,33 @@ QVariantMap row(const QString& id, const QString& status, const QString& kind) {
         made[u"installedVersion"_qs] = u"1.9"_qs;
     }
     return made;
+}
+
+void fill(QObject* rack, int phase) {
+    QVariantMap withTray = row(u"loom"_qs, u"upToDate"_qs);
+    withTray[u"expansions"_qs] =
+        QVariantList{row(u"loom-strings"_qs, u"update"_qs, u"pack"_qs),
+                     row(u"loom-winds"_qs, u"notInstalled"_qs, u"pack"_qs)};
+    rack->setProperty("items", QVariantList{row(u"reed"_qs, u"update"_qs),
+                                            row(u"hollow"_qs, u"notInstalled"_qs), withTray,
+                                            row(u"bell"_qs, u"fromAppStore"_qs),
+                                            row(u"drum"_qs, u"upToDate"_qs, u"pack"_qs)});
+    const auto announcement = [](const char* id, const char* when, const QString& link) {
+        const QString name = QString::fromLatin1(id);
+        return QVariantMap{{u"id"_qs, name},
+                           {u"name"_qs, name.toUpper()},
+                           {u"summary"_qs, u"Coming soon: "_qs + name},
+                           {u"when"_qs, QString::fromLatin1(when)},
+                           {u"shape"_qs, QString()},
+                           {u"link"_qs, link}};
+    };
+    rack->setProperty(
+        "coming", QVariantList{announcement("tide", "SPRING 2027", u"https://example.com/tide"_qs),
+                               announcement("fog", "LATER", QString())});
+    // The default selection: what is missing or outdated, and a product's expansion that has
+    // an update.
+    rack->setProperty("ticked", QStringList{u"reed"_qs, u"hollow"_qs, u"loom-strings"_qs});
+    rack->setProperty("phaseKind", phase);
 }
 
 } // namespace RowsFixture

@@ -39,4 +39,9 @@ QImage screenshot(QQuickWindow* window, const QString& name);
 // A rack row as the rack hands it to the views.
 QVariantMap row(const QString& id, const QString& status, const QString& kind = u"app"_qs);
 
+// Gives the fixture rack one row of every kind the rows distinguish (an update, a missing
+// product, an installed one with two expansions in its tray, an App Store copy and an
+// installed pack), two announcements (one with a link) and the default ticks.
+void fill(QObject* rack, int phase);
+
 } // namespace RowsFixture

@@ -40,33 +40,8 @@ class RowsViewTest : public QObject {
     }
     QQuickItem* lamp(int i) const { return item(qPrintable(u"lamp%1"_qs.arg(i))); }
 
-    // A rack with one row of every kind the rows distinguish, and one announcement.
     void fillRack(int phase) {
-        QVariantMap withTray = row(u"loom"_qs, u"upToDate"_qs);
-        withTray[u"expansions"_qs] =
-            QVariantList{row(u"loom-strings"_qs, u"update"_qs, u"pack"_qs),
-                         row(u"loom-winds"_qs, u"notInstalled"_qs, u"pack"_qs)};
-        rack()->setProperty("items", QVariantList{row(u"reed"_qs, u"update"_qs),
-                                                  row(u"hollow"_qs, u"notInstalled"_qs), withTray,
-                                                  row(u"bell"_qs, u"fromAppStore"_qs),
-                                                  row(u"drum"_qs, u"upToDate"_qs, u"pack"_qs)});
-        rack()->setProperty("coming",
-                            QVariantList{QVariantMap{{u"id"_qs, u"tide"_qs},
-                                                     {u"name"_qs, u"TIDE"_qs},
-                                                     {u"summary"_qs, u"A tape echo"_qs},
-                                                     {u"when"_qs, u"SPRING 2027"_qs},
-                                                     {u"shape"_qs, QString()},
-                                                     {u"link"_qs, u"https://example.com/tide"_qs}},
-                                         QVariantMap{{u"id"_qs, u"fog"_qs},
-                                                     {u"name"_qs, u"FOG"_qs},
-                                                     {u"summary"_qs, u"A reverb"_qs},
-                                                     {u"when"_qs, u"LATER"_qs},
-                                                     {u"shape"_qs, QString()},
-                                                     {u"link"_qs, QString()}}});
-        // The default selection: what is missing or outdated, and a product's expansion that
-        // has an update.
-        rack()->setProperty("ticked", QStringList{u"reed"_qs, u"hollow"_qs, u"loom-strings"_qs});
-        rack()->setProperty("phaseKind", phase);
+        fill(rack(), phase);
         // Lets the rows lay themselves out before anything is measured or clicked.
         QTest::qWait(30);
     }
