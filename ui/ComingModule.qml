@@ -91,21 +91,25 @@ Item {
             Accessible.role: Accessible.StaticText
             Accessible.name: coming.item.when
 
-            Rectangle {
+            Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 10
                 height: 10
-                radius: 5
-                color: ThemeStore.current.glow
-                border.width: 1
-                border.color: Qt.rgba(0, 0, 0, 0.5)
-                layer.enabled: true
-                layer.effect: Glow {
-                    transparentBorder: true
-                    radius: 4
-                    samples: 9
+
+                RectangularGlow {
+                    anchors.fill: parent
+                    glowRadius: 4
                     spread: 0.1
+                    cornerRadius: 5 + glowRadius
                     color: ThemeStore.current.glow
+                }
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 5
+                    color: ThemeStore.current.glow
+                    border.width: 1
+                    border.color: Qt.rgba(0, 0, 0, 0.5)
                 }
             }
 

@@ -25,6 +25,17 @@ Row {
             width: meter.width / ViewRules.lampCount
             height: 14
 
+            RectangularGlow {
+                anchors.centerIn: parent
+                width: 14
+                height: 14
+                visible: parent.on
+                glowRadius: 3
+                spread: 0.2
+                cornerRadius: 7 + glowRadius
+                color: ThemeStore.current.glow
+            }
+
             Rectangle {
                 anchors.centerIn: parent
                 width: 14
@@ -34,14 +45,6 @@ Row {
                                  : Qt.rgba(ThemeStore.current.keyLight.r,
                                            ThemeStore.current.keyLight.g,
                                            ThemeStore.current.keyLight.b, 0.25)
-                layer.enabled: parent.on
-                layer.effect: Glow {
-                    transparentBorder: true
-                    radius: 3
-                    samples: 7
-                    spread: 0.2
-                    color: ThemeStore.current.glow
-                }
             }
         }
     }

@@ -44,20 +44,23 @@ Key {
         width: 12
         height: 12
 
+        // The glow is drawn by one cheap shader under the dot rather than an offscreen pass,
+        // so a long list of ticked rows stays quick to build and scroll.
+        RectangularGlow {
+            anchors.fill: parent
+            visible: tick.look.lit
+            glowRadius: 4
+            spread: 0.2
+            cornerRadius: width / 2 + glowRadius
+            color: ThemeStore.current.glow
+        }
+
         Rectangle {
             objectName: "litDot"
             anchors.fill: parent
             visible: tick.look.lit
             radius: width / 2
             color: ThemeStore.current.accent
-            layer.enabled: visible
-            layer.effect: Glow {
-                transparentBorder: true
-                radius: 4
-                samples: 9
-                spread: 0.2
-                color: ThemeStore.current.glow
-            }
         }
 
         Rectangle {
