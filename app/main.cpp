@@ -7,6 +7,7 @@
 #ifdef OSTREL_RACK_MODULE
 Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
 #endif
+Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 

@@ -3,6 +3,7 @@ import Ostrel.Themes
 import Ostrel.Ui
 import QtQuick.Controls
 import QtQuick.Layouts
+import Ostrel.Backdrop
 
 // The root view of the window: the case backdrop, the header, the content area, the start
 // bar and the nameplate, and over them at most one modal panel. It decides nothing itself:
@@ -41,14 +42,9 @@ Item {
             width: root.width
             height: root.height
 
-            // Stand-in for the animated case until the backdrop lands.
-            Rectangle {
+            CaseBackdrop {
                 objectName: "backdrop"
                 anchors.fill: parent
-                gradient: Gradient {
-                    GradientStop { position: 0; color: ThemeStore.current.caseTop }
-                    GradientStop { position: 1; color: ThemeStore.current.caseBottom }
-                }
             }
 
             ColumnLayout {

@@ -11,6 +11,7 @@
 #include <themes/ThemeStore.h>
 #include <ui/PanelFonts.h>
 
+Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
@@ -101,6 +102,16 @@ void click(QQuickWindow* window, QQuickItem* item) {
 
 double lightnessAt(const QImage& image, QPoint at) {
     return QColor(image.pixel(at)).lightnessF();
+}
+
+double meanLightness(const QImage& image, const QRect& area) {
+    double sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            sum += lightnessAt(image, {x, y});
+        }
+    }
+    return sum / (area.width() * area.height());
 }
 
 // Whether some pixel inside the item is much lighter than the dark panels: text was drawn.
@@ -204,8 +215,10 @@ private slots:
 
         const QImage image =
             screenshot(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
-        // The case shows its top colour in the corner, under nothing else.
-        QCOMPARE(QColor(image.pixel(2, 2)), QColor(0x2E, 0x0F, 0x50));
+        // The case backdrop fills the window behind everything.
+        QQuickItem* backdrop = item("backdrop");
+        QCOMPARE(backdrop->size(), QSizeF(820, 600));
+        QVERIFY(QColor(image.pixel(2, 2)) != QColor(Qt::black));
         // A key's face is light when it can be used and dimmed when it cannot; its label sits
         // in the middle, so the face is sampled near the left edge.
         for (const char* name : {"moveKey", "checkKey"}) {
@@ -285,6 +298,7 @@ private slots:
     void hostQuestionComesBeforeTheNotice() {
         setRows(2);
         rack()->setProperty("phaseKind", 2);
+        const QImage before = m_window->grabWindow();
         rack()->setProperty("hasNotice", true);
         rack()->setProperty("noticeTitle", u"ALL IN"_qs);
         rack()->setProperty("noticeText", u"Everything is installed."_qs);
@@ -294,8 +308,9 @@ private slots:
         QVERIFY(!shown(item("noticeQuestion")));
         QCOMPARE(item("hostQuestion")->property("title").toString(), u"LOGIC PRO IS OPEN"_qs);
         const QImage image = screenshot(u"host-question"_qs);
-        // The dimming layer darkens the case in the corner.
-        QVERIFY(QColor(image.pixel(2, 2)).lightnessF() < QColor(0x2E, 0x0F, 0x50).lightnessF());
+        // The dimming layer darkens the window outside the panel: the title's corner here.
+        const QRect corner(0, 0, 200, 60);
+        QVERIFY(meanLightness(image, corner) < 0.8 * meanLightness(before, corner));
 
         // The dimming takes clicks: the CHECK key under it is not reached.
         click(m_window.get(), item("checkKey"));
@@ -353,7 +368,8 @@ private slots:
         rack()->setProperty("ostrelMustMove", true);
         m_window->property("rackView").value<QObject*>()->setProperty("picking", false);
         const QImage image = screenshot(u"ivory"_qs);
-        QCOMPARE(QColor(image.pixel(2, 2)), QColor(0xEF, 0xE8, 0xD8));
+        // The case is drawn anew in the light theme's colours.
+        QVERIFY(QColor(image.pixel(2, 2)).lightnessF() > 0.6);
 
         // The same theme again changes nothing.
         QQuickItem* ivoryHeader = item("header");

@@ -1,0 +1,106 @@
+#include "InstallError.h"
+#include "Installer.h"
+#include "PlaceItem.h"
+#include "SafePath.h"
+#include "StagingFolder.h"
+#include "SystemError.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Archivers add these beside the content; they are not part of the pack.
+bool isIgnoredTopEntry(const QString& name) {
+    return name == QLatin1String("__MACOSX") || name.startsWith(QLatin1Char('.'));
+}
+
+// The names in `folder`, hidden ones included. Throws SystemError when it cannot be listed.
+QStringList entriesOf(const QString& folder) {
+    DIR* listing = ::opendir(QFile::encodeName(folder).constData());
+    if (!listing) {
+        throw SystemError(folder + QStringLiteral(": ") +
+                          QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    QStringList names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name != QLatin1String(".") && name != QLatin1String("..")) {
+            names.append(name);
+        }
+    }
+    const int error = errno;
+    ::closedir(listing);
+    if (error != 0) {
+        throw SystemError(folder + QStringLiteral(": ") +
+                          QString::fromLocal8Bit(std::strerror(error)));
+    }
+    return names;
+}
+
+bool isFolder(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The one folder a pack archive must hold, or wrongContents.
+QString onlyTopFolder(const QString& staging, const QString& packName) {
+    QStringList names = entriesOf(staging);
+    names.removeIf(isIgnoredTopEntry);
+    if (names.size() != 1) {
+        throw InstallError::wrongContents(packName);
+    }
+    const QString top = staging + QLatin1Char('/') + names.first();
+    if (!isFolder(top)) {
+        throw InstallError::wrongContents(packName);
+    }
+    return top;
+}
+
+// Whether anything at any depth below `folder` is a symbolic link. Links are never followed.
+bool holdsSymbolicLink(const QString& folder) {
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileInfo().isSymLink()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void Installer::installPack(const CatalogItem& item, const QString& zip) const {
+    // The catalog names the pack's folder; it must name one entry inside the packs folder,
+    // so that no catalog can point the installer anywhere else.
+    const QString folderName = item.folder.value_or(item.name);
+    if (!isSafeFolderName(folderName)) {
+        throw InstallError::wrongContents(item.name);
+    }
+    if (!QDir().mkpath(places.packs)) {
+        throw InstallError::cantWrite(places.packs);
+    }
+    const StagingFolder staging(stagingFolder(places.packs));
+    unzip(zip, staging.path());
+    const QString top = onlyTopFolder(staging.path(), item.name);
+    if (holdsSymbolicLink(top)) {
+        throw InstallError::wrongContents(item.name);
+    }
+    // Installed packs and their records are untouched up to here.
+    if (!placeItem(top, places.packs + QLatin1Char('/') + folderName, staging.path())) {
+        throw InstallError::cantWrite(places.packs);
+    }
+    Records all = records();
+    all.insert(item.id, Record{item.version, item.build});
+    // A failure here leaves the new folder in place with the old record.
+    saveRecords(all);
+}

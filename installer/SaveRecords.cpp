@@ -1,0 +1,44 @@
+#include "InstallError.h"
+#include "Installer.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace {
+
+// `text` as a JSON string, quotes and escapes included.
+QByteArray jsonString(const QString& text) {
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+// Compact JSON with "version" before "build" in every record, which a JSON object type that
+// sorts its keys cannot give.
+QByteArray encode(const Installer::Records& records) {
+    QByteArray json = "{";
+    for (auto it = records.cbegin(); it != records.cend(); ++it) {
+        if (it != records.cbegin()) {
+            json += ',';
+        }
+        json += jsonString(it.key()) + ":{\"version\":" + jsonString(it->version) +
+                ",\"build\":" + QByteArray::number(qint64(it->build)) + '}';
+    }
+    return json + '}';
+}
+
+} // namespace
+
+void Installer::saveRecords(const Records& records) const {
+    if (!QDir().mkpath(places.support)) {
+        throw InstallError::cantWrite(places.support);
+    }
+    // Written beside the old file and renamed over it: a crash leaves the old or the new
+    // records, never a torn file.
+    QSaveFile file(QDir(places.support).filePath(QStringLiteral("installed.json")));
+    const QByteArray json = encode(records);
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
+        throw InstallError::cantWrite(places.support);
+    }
+}

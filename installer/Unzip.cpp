@@ -1,0 +1,22 @@
+#include "InstallError.h"
+#include "Installer.h"
+#include "SystemError.h"
+
+#include <QProcess>
+#include <platform/SystemTools.h>
+
+void Installer::unzip(const QString& zip, const QString& folder) {
+    // Waiting without an event loop keeps this usable from any background thread.
+    QProcess tool;
+    tool.setStandardOutputFile(QProcess::nullDevice());
+    tool.setStandardErrorFile(QProcess::nullDevice());
+    tool.start(SystemTools::program(SystemTools::ditto()),
+               {QStringLiteral("-x"), QStringLiteral("-k"), zip, folder});
+    if (!tool.waitForStarted(-1)) {
+        throw SystemError(tool.errorString());
+    }
+    tool.waitForFinished(-1);
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        throw InstallError::stepFailed(InstallError::unpackFailedMessage());
+    }
+}

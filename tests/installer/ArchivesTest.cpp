@@ -1,0 +1,292 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <WriteLock.h>
+#include <ZipFixture.h>
+#include <functional>
+#include <installer/InstallError.h>
+#include <installer/Installer.h>
+#include <installer/PlaceItem.h>
+#include <installer/StagingFolder.h>
+#include <installer/SystemError.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+// What an installer call ended with, as one comparable text.
+QString outcome(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const InstallError& error) {
+        return QStringLiteral("%1: %2").arg(int(error.kind())).arg(error.text());
+    } catch (const SystemError& error) {
+        return QStringLiteral("system error: ") + error.message();
+    }
+    return QStringLiteral("done");
+}
+
+QString expected(const InstallError& error) {
+    return QStringLiteral("%1: %2").arg(int(error.kind())).arg(error.text());
+}
+
+bool writeFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct stat statOf(const QString& path) {
+    struct stat info {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+Installer practiceInstaller(const Places& places) {
+    Installer installer;
+    installer.places = places;
+    return installer;
+}
+
+} // namespace
+
+class ArchivesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void digestIsLowerCaseHexOfWholeFile_data();
+    void digestIsLowerCaseHexOfWholeFile();
+    void digestOfMissingFileIsSystemError();
+    void unzipUnpacksWholeArchive();
+    void unzipRunsOnThreadWithoutEventLoop();
+    void unzipFailureCarriesItsSentence_data();
+    void unzipFailureCarriesItsSentence();
+    void stagingFoldersArePrivateFreshAndBesideTheLocation();
+    void stagingFolderForMissingLocationUsesNearestFolder();
+    void stagingFolderRefusedIsCantWrite();
+    void stagingGuardRemovesEvenReadOnlyContent();
+    void placeItemMovesAndReplaces();
+    void placeItemKeepsOldItemWhenReplacingFails();
+};
+
+void ArchivesTest::digestIsLowerCaseHexOfWholeFile_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addRow("empty file") << QByteArray();
+    QTest::addRow("three bytes") << QByteArray("abc");
+    QTest::addRow("exactly one read chunk") << QByteArray(1024 * 1024, '\x07');
+    QTest::addRow("one chunk and one byte") << QByteArray(1024 * 1024 + 1, 'z');
+    QTest::addRow("several chunks") << QByteArray(3 * 1024 * 1024 + 517, '\xc3');
+}
+
+void ArchivesTest::digestIsLowerCaseHexOfWholeFile() {
+    QFETCH(QByteArray, data);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("download.zip"));
+    QVERIFY(writeFile(file, data));
+    const QString digest = Installer::sha256(file);
+    QCOMPARE(digest, QString::fromLatin1(
+                         QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(digest.size(), 64);
+    QCOMPARE(digest, digest.toLower());
+}
+
+void ArchivesTest::digestOfMissingFileIsSystemError() {
+    QTemporaryDir folder;
+    const QString missing = folder.filePath(QStringLiteral("gone.zip"));
+    QCOMPARE(outcome([&] { Installer::sha256(missing); }),
+             QStringLiteral("system error: ") + missing +
+                 QStringLiteral(": No such file or directory"));
+    QCOMPARE(outcome([&] { Installer::sha256(folder.path()); }),
+             QStringLiteral("system error: ") + folder.path() + QStringLiteral(": Is a directory"));
+}
+
+void ArchivesTest::unzipUnpacksWholeArchive() {
+    QTemporaryDir root;
+    const QString archive = root.filePath(QStringLiteral("pack.zip"));
+    QVERIFY(ZipFixture()
+                .folder(QStringLiteral("Pack"))
+                .folder(QStringLiteral("Pack/Empty"))
+                .file(QStringLiteral("Pack/sound.wav"), "RIFF")
+                .write(archive));
+    const QString folder = root.filePath(QStringLiteral("into"));
+    QVERIFY(QDir().mkdir(folder));
+    QCOMPARE(outcome([&] { Installer::unzip(archive, folder); }), QStringLiteral("done"));
+    QCOMPARE(contents(folder + QStringLiteral("/Pack/sound.wav")), QByteArray("RIFF"));
+    QVERIFY(QFileInfo(folder + QStringLiteral("/Pack/Empty")).isDir());
+}
+
+void ArchivesTest::unzipRunsOnThreadWithoutEventLoop() {
+    QTemporaryDir root;
+    const QString archive = root.filePath(QStringLiteral("pack.zip"));
+    QVERIFY(ZipFixture().file(QStringLiteral("Pack/sound.wav"), "RIFF").write(archive));
+    const QString folder = root.filePath(QStringLiteral("into"));
+    QString result;
+    std::thread worker([&] { result = outcome([&] { Installer::unzip(archive, folder); }); });
+    worker.join();
+    QCOMPARE(result, QStringLiteral("done"));
+    QCOMPARE(contents(folder + QStringLiteral("/Pack/sound.wav")), QByteArray("RIFF"));
+}
+
+void ArchivesTest::unzipFailureCarriesItsSentence_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("zipSlip");
+    ZipFixture good;
+    good.folder(QStringLiteral("Pack")).file(QStringLiteral("Pack/a"), QByteArray(5000, 'a'));
+    QTemporaryDir scratch;
+    QVERIFY(good.write(scratch.filePath(QStringLiteral("good.zip"))));
+    const QByteArray whole = contents(scratch.filePath(QStringLiteral("good.zip")));
+    QTest::addRow("truncated") << whole.left(whole.size() - 30) << false;
+    QTest::addRow("garbage") << QByteArray("this is not a zip archive at all") << false;
+    QTest::addRow("missing") << QByteArray() << false;
+    QTest::addRow("entry climbing out") << QByteArray() << true;
+}
+
+void ArchivesTest::unzipFailureCarriesItsSentence() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, zipSlip);
+    QTemporaryDir root;
+    const QString archive = root.filePath(QStringLiteral("download.zip"));
+    if (zipSlip) {
+        QVERIFY(ZipFixture().file(QStringLiteral("../escaped"), "x").write(archive));
+    } else if (!bytes.isEmpty()) {
+        QVERIFY(writeFile(archive, bytes));
+    }
+    const QString folder = root.filePath(QStringLiteral("into"));
+    QVERIFY(QDir().mkdir(folder));
+    QCOMPARE(outcome([&] { Installer::unzip(archive, folder); }),
+             expected(InstallError::stepFailed(
+                 QStringLiteral("A download couldn't be unpacked. Try again."))));
+    QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("escaped"))));
+}
+
+void ArchivesTest::stagingFoldersArePrivateFreshAndBesideTheLocation() {
+    QTemporaryDir root;
+    const QString location = root.filePath(QStringLiteral("Packs"));
+    QVERIFY(QDir().mkdir(location));
+    const Installer installer = practiceInstaller(Places{root.path(), location, root.path(), true});
+    const StagingFolder first(installer.stagingFolder(location));
+    const StagingFolder second(installer.stagingFolder(location));
+    QVERIFY(first.path() != second.path());
+    for (const StagingFolder* staging : {&first, &second}) {
+        QCOMPARE(QFileInfo(staging->path()).absolutePath(), location);
+        QCOMPARE(entriesOf(staging->path()), QStringList());
+        const struct stat info = statOf(staging->path());
+        QVERIFY(S_ISDIR(info.st_mode));
+        QCOMPARE(info.st_mode & 07777, 0700u);
+        QCOMPARE(info.st_dev, statOf(location).st_dev);
+    }
+}
+
+void ArchivesTest::stagingFolderForMissingLocationUsesNearestFolder() {
+    QTemporaryDir root;
+    const QString location = root.filePath(QStringLiteral("Music/Velkaro Audio/Packs"));
+    const Installer installer = practiceInstaller(Places{root.path(), location, root.path(), true});
+    QString made;
+    {
+        const StagingFolder staging(installer.stagingFolder(location));
+        made = staging.path();
+        QCOMPARE(QFileInfo(made).absolutePath(), root.path());
+        QVERIFY(QFileInfo(made).isDir());
+        QVERIFY(!QFileInfo::exists(location));
+    }
+    QVERIFY(!QFileInfo::exists(made));
+}
+
+void ArchivesTest::stagingFolderRefusedIsCantWrite() {
+    QTemporaryDir root;
+    const QString location = root.filePath(QStringLiteral("Packs"));
+    QVERIFY(QDir().mkdir(location));
+    const Installer installer = practiceInstaller(Places{root.path(), location, root.path(), true});
+    const WriteLock lock(location);
+    if (!lock.isLocked()) {
+        QSKIP("this file system cannot make a folder unwritable");
+    }
+    QCOMPARE(outcome([&] { installer.stagingFolder(location); }),
+             expected(InstallError::cantWrite(location)));
+}
+
+void ArchivesTest::stagingGuardRemovesEvenReadOnlyContent() {
+    QTemporaryDir root;
+    const QString kept = root.filePath(QStringLiteral("kept"));
+    QVERIFY(QDir().mkdir(kept));
+    QVERIFY(writeFile(kept + QStringLiteral("/file"), "keep me"));
+    const Installer installer =
+        practiceInstaller(Places{root.path(), root.path(), root.path(), true});
+    QString made;
+    try {
+        const StagingFolder staging(installer.stagingFolder(root.path()));
+        made = staging.path();
+        QVERIFY(QDir().mkpath(staging.filePath(QStringLiteral("App.app/Contents"))));
+        QVERIFY(writeFile(staging.filePath(QStringLiteral("App.app/Contents/file")), "x"));
+        // A link inside leads out; removal must take the link, not what it leads to.
+        QVERIFY(::symlink(QFile::encodeName(kept).constData(),
+                          QFile::encodeName(staging.filePath(QStringLiteral("out"))).constData()) ==
+                0);
+        for (const char* locked : {"App.app/Contents", "App.app"}) {
+            QVERIFY(
+                ::chmod(
+                    QFile::encodeName(staging.filePath(QString::fromLatin1(locked))).constData(),
+                    0500) == 0);
+        }
+        throw InstallError::wrongContents(QStringLiteral("App"));
+    } catch (const InstallError&) {
+    }
+    QVERIFY(!made.isEmpty());
+    QVERIFY(!QFileInfo::exists(made));
+    QCOMPARE(entriesOf(root.path()), QStringList{QStringLiteral("kept")});
+    QCOMPARE(contents(kept + QStringLiteral("/file")), QByteArray("keep me"));
+}
+
+void ArchivesTest::placeItemMovesAndReplaces() {
+    QTemporaryDir root;
+    const QString scratch = root.filePath(QStringLiteral("scratch"));
+    QVERIFY(QDir().mkpath(scratch + QStringLiteral("/new")));
+    QVERIFY(writeFile(scratch + QStringLiteral("/new/file"), "new"));
+    const QString target = root.filePath(QStringLiteral("Tape Loops"));
+
+    QVERIFY(placeItem(scratch + QStringLiteral("/new"), target, scratch));
+    QCOMPARE(contents(target + QStringLiteral("/file")), QByteArray("new"));
+
+    QVERIFY(QDir().mkpath(scratch + QStringLiteral("/newer")));
+    QVERIFY(writeFile(scratch + QStringLiteral("/newer/file"), "newer"));
+    QVERIFY(writeFile(target + QStringLiteral("/added by hand"), "mine"));
+    QVERIFY(placeItem(scratch + QStringLiteral("/newer"), target, scratch));
+    QCOMPARE(entriesOf(target), QStringList{QStringLiteral("file")});
+    QCOMPARE(contents(target + QStringLiteral("/file")), QByteArray("newer"));
+    // The replaced copy is gone, not left behind in the scratch folder.
+    QCOMPARE(entriesOf(scratch), QStringList());
+}
+
+void ArchivesTest::placeItemKeepsOldItemWhenReplacingFails() {
+    QTemporaryDir root;
+    const QString scratch = root.filePath(QStringLiteral("scratch"));
+    QVERIFY(QDir().mkpath(scratch + QStringLiteral("/new")));
+    const QString target = root.filePath(QStringLiteral("Tape Loops"));
+    QVERIFY(QDir().mkpath(target));
+    QVERIFY(writeFile(target + QStringLiteral("/file"), "old"));
+    {
+        // A locked parent refuses both the exchange and moving the old item aside.
+        const WriteLock lock(root.path());
+        if (!lock.isLocked()) {
+            QSKIP("this file system cannot make a folder unwritable");
+        }
+        QVERIFY(!placeItem(scratch + QStringLiteral("/new"), target, scratch));
+    }
+    QCOMPARE(contents(target + QStringLiteral("/file")), QByteArray("old"));
+    QVERIFY(QFileInfo(scratch + QStringLiteral("/new")).isDir());
+}
+
+QTEST_GUILESS_MAIN(ArchivesTest)
+#include "ArchivesTest.moc"

@@ -1,0 +1,289 @@
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <ZipFixture.h>
+#include <platform/SystemTools.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+int runDitto(const QStringList& arguments) {
+    QProcess ditto;
+    ditto.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ditto.start(SystemTools::program(SystemTools::ditto()), arguments);
+    if (!ditto.waitForFinished(-1) || ditto.exitStatus() != QProcess::NormalExit) {
+        return -1;
+    }
+    return ditto.exitCode();
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+int modeOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777)
+                                                                    : -1;
+}
+
+QString linkTarget(const QString& path) {
+    char buffer[1024];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+    return length < 0 ? QString() : QString::fromUtf8(buffer, int(length));
+}
+
+// Every path below `folder`, relative to it, sorted.
+QStringList everythingIn(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        found.append(it.next().mid(folder.size() + 1));
+    }
+    found.sort();
+    return found;
+}
+
+} // namespace
+
+class DittoTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void unpacksFilesFoldersModesAndInsideLinks();
+    void emptyArchiveUnpacksToNothing();
+    void refusesEntriesThatReachOutside_data();
+    void refusesEntriesThatReachOutside();
+    void refusesDamagedArchives_data();
+    void refusesDamagedArchives();
+    void copiesBundleWithModesLinksTimesAndAttributes();
+    void copiesFileIntoExistingFolder();
+};
+
+void DittoTest::unpacksFilesFoldersModesAndInsideLinks() {
+    QTemporaryDir root;
+    const QString dest = root.filePath(QStringLiteral("dest"));
+    QVERIFY(QDir().mkdir(dest));
+    QVERIFY(::chmod(QFile::encodeName(dest).constData(), 0700) == 0);
+    ZipFixture zip;
+    zip.folder(QStringLiteral("./"))
+        .folder(QStringLiteral("App.app/Contents/MacOS"))
+        .file(QStringLiteral("App.app/Contents/MacOS/App"), "#!/bin/sh\n", 0755)
+        .file(QStringLiteral("App.app/Contents/Info.plist"), "<plist/>", 0644)
+        .folder(QStringLiteral("App.app/Contents/Empty"), 0750)
+        .folder(QStringLiteral("App.app/Contents/Frameworks/Kit.framework/Versions/A"))
+        .file(QStringLiteral("App.app/Contents/Frameworks/Kit.framework/Versions/A/Kit"), "k")
+        .symlink(QStringLiteral("App.app/Contents/Frameworks/Kit.framework/Versions/Current"),
+                 QStringLiteral("A"))
+        .symlink(QStringLiteral("App.app/Contents/Frameworks/Kit.framework/Kit"),
+                 QStringLiteral("Versions/Current/Kit"))
+        .symlink(QStringLiteral("App.app/Contents/MacOS/Info"), QStringLiteral("../Info.plist"))
+        .file(QStringLiteral("Ünïcode name.txt"), "u");
+    const QString archive = root.filePath(QStringLiteral("app.zip"));
+    QVERIFY(zip.write(archive));
+
+    QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive, dest}), 0);
+
+    QDir app(dest + QStringLiteral("/App.app/Contents"));
+    QCOMPARE(contents(app.filePath(QStringLiteral("MacOS/App"))), QByteArray("#!/bin/sh\n"));
+    QCOMPARE(modeOf(app.filePath(QStringLiteral("MacOS/App"))), 0755);
+    QCOMPARE(modeOf(app.filePath(QStringLiteral("Info.plist"))), 0644);
+    QVERIFY(QFileInfo(app.filePath(QStringLiteral("Empty"))).isDir());
+    QCOMPARE(modeOf(app.filePath(QStringLiteral("Empty"))), 0750);
+    QCOMPARE(linkTarget(app.filePath(QStringLiteral("Frameworks/Kit.framework/Kit"))),
+             QStringLiteral("Versions/Current/Kit"));
+    QCOMPARE(contents(app.filePath(QStringLiteral("Frameworks/Kit.framework/Kit"))),
+             QByteArray("k"));
+    QCOMPARE(contents(app.filePath(QStringLiteral("MacOS/Info"))), QByteArray("<plist/>"));
+    QCOMPARE(contents(dest + QStringLiteral("/Ünïcode name.txt")), QByteArray("u"));
+    // The archive's own "./" entry must not open up the private folder it is unpacked into.
+    QCOMPARE(modeOf(dest), 0700);
+}
+
+void DittoTest::emptyArchiveUnpacksToNothing() {
+    QTemporaryDir root;
+    const QString archive = root.filePath(QStringLiteral("empty.zip"));
+    QVERIFY(ZipFixture().write(archive));
+    const QString dest = root.filePath(QStringLiteral("dest"));
+    QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive, dest}), 0);
+    QVERIFY(QFileInfo(dest).isDir());
+    QCOMPARE(everythingIn(dest), QStringList());
+}
+
+void DittoTest::refusesEntriesThatReachOutside_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("thenFile");
+    // "@" in a name or target stands for the absolute path of the folder beside the destination.
+    QTest::addRow("climbing name") << "file"
+                                   << "../outside/x"
+                                   << ""
+                                   << "";
+    QTest::addRow("climbing after a folder") << "file"
+                                             << "a/../../outside/x"
+                                             << ""
+                                             << "";
+    QTest::addRow("absolute name") << "file"
+                                   << "@/x"
+                                   << ""
+                                   << "";
+    QTest::addRow("link to an absolute path, then a write through it") << "link"
+                                                                       << "l"
+                                                                       << "@"
+                                                                       << "l/x";
+    QTest::addRow("link climbing out, then a write through it") << "link"
+                                                                << "a/l"
+                                                                << "../../outside"
+                                                                << "a/l/x";
+    QTest::addRow("link climbing out behind a name") << "link"
+                                                     << "l"
+                                                     << "a/../../outside"
+                                                     << "";
+    QTest::addRow("link climbing out through another link") << "link"
+                                                            << "a/l"
+                                                            << "here/../.."
+                                                            << "";
+    QTest::addRow("write through a link that stays inside") << "link"
+                                                            << "l"
+                                                            << "a"
+                                                            << "l/x";
+    QTest::addRow("empty link") << "link"
+                                << "l"
+                                << ""
+                                << "";
+}
+
+void DittoTest::refusesEntriesThatReachOutside() {
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, target);
+    QFETCH(QString, thenFile);
+    QTemporaryDir root;
+    const QString outside = root.filePath(QStringLiteral("outside"));
+    const QString dest = root.filePath(QStringLiteral("dest"));
+    QVERIFY(QDir().mkdir(outside));
+    name.replace(QLatin1Char('@'), outside);
+    target.replace(QLatin1Char('@'), outside);
+
+    ZipFixture zip;
+    zip.folder(QStringLiteral("a")).symlink(QStringLiteral("a/here"), QStringLiteral("."));
+    if (kind == QLatin1String("file")) {
+        zip.file(name, "escaped");
+    } else {
+        zip.symlink(name, target);
+    }
+    if (!thenFile.isEmpty()) {
+        zip.file(thenFile, "escaped");
+    }
+    const QString archive = root.filePath(QStringLiteral("evil.zip"));
+    QVERIFY(zip.write(archive));
+    QVERIFY2(zip.names().contains(name), "the archive must hold the name exactly as given");
+
+    QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive, dest}), 1);
+    QCOMPARE(everythingIn(outside), QStringList());
+    QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList(
+                 {QStringLiteral("dest"), QStringLiteral("evil.zip"), QStringLiteral("outside")}));
+    QVERIFY(!QFileInfo::exists(dest + QStringLiteral("/a/x")));
+}
+
+void DittoTest::refusesDamagedArchives_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addRow("cut in half") << "truncate";
+    QTest::addRow("end cut short") << "cut end";
+    QTest::addRow("garbage bytes") << "garbage";
+    QTest::addRow("a flipped byte inside compressed data") << "flip";
+    QTest::addRow("empty file") << "empty";
+}
+
+void DittoTest::refusesDamagedArchives() {
+    QFETCH(QString, damage);
+    QTemporaryDir root;
+    QByteArray payload;
+    for (int i = 0; i < 20000; ++i) {
+        payload += QByteArray::number(i * 7919 % 10007) + ' ';
+    }
+    ZipFixture zip;
+    zip.folder(QStringLiteral("Pack")).file(QStringLiteral("Pack/data"), payload);
+    const QString archive = root.filePath(QStringLiteral("pack.zip"));
+    QVERIFY(zip.write(archive));
+    QByteArray bytes = contents(archive);
+    if (damage == QLatin1String("truncate")) {
+        bytes.truncate(bytes.size() / 2);
+    } else if (damage == QLatin1String("cut end")) {
+        // Every entry is whole; only the archive's closing directory is damaged.
+        bytes.chop(30);
+    } else if (damage == QLatin1String("garbage")) {
+        bytes = QByteArray(4096, '\x5a');
+    } else if (damage == QLatin1String("flip")) {
+        // Inside the deflated data, well past the local header.
+        bytes[200] = char(bytes[200] ^ 0x10);
+    } else {
+        bytes.clear();
+    }
+    QVERIFY(writeFile(archive, bytes));
+
+    QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive,
+                       root.filePath(QStringLiteral("dest"))}),
+             1);
+}
+
+void DittoTest::copiesBundleWithModesLinksTimesAndAttributes() {
+    QTemporaryDir root;
+    const QString source = root.filePath(QStringLiteral("Tool.app"));
+    QVERIFY(QDir().mkpath(source + QStringLiteral("/Contents/MacOS")));
+    QVERIFY(QDir().mkpath(source + QStringLiteral("/Contents/Empty")));
+    const QString binary = source + QStringLiteral("/Contents/MacOS/Tool");
+    QVERIFY(writeFile(binary, "#!/bin/sh\n"));
+    QVERIFY(::chmod(QFile::encodeName(binary).constData(), 0751) == 0);
+    QVERIFY(::symlink("MacOS/Tool",
+                      QFile::encodeName(source + QStringLiteral("/Contents/Link")).constData()) ==
+            0);
+    QVERIFY(::setxattr(QFile::encodeName(binary).constData(), "user.mark", "yes", 3, 0) == 0);
+    QFile file(binary);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const QDateTime past = QDateTime::fromSecsSinceEpoch(1000000000);
+    QVERIFY(file.setFileTime(past, QFileDevice::FileModificationTime));
+    file.close();
+
+    const QString copy = root.filePath(QStringLiteral("staging/Tool.app"));
+    QCOMPARE(runDitto({source, copy}), 0);
+
+    QCOMPARE(everythingIn(copy), everythingIn(source));
+    const QString copied = copy + QStringLiteral("/Contents/MacOS/Tool");
+    QCOMPARE(contents(copied), QByteArray("#!/bin/sh\n"));
+    QCOMPARE(modeOf(copied), 0751);
+    QCOMPARE(QFileInfo(copied).lastModified(), past);
+    QCOMPARE(linkTarget(copy + QStringLiteral("/Contents/Link")), QStringLiteral("MacOS/Tool"));
+    char mark[8] = {};
+    QCOMPARE(::getxattr(QFile::encodeName(copied).constData(), "user.mark", mark, sizeof mark),
+             ssize_t(3));
+    QCOMPARE(QByteArray(mark), QByteArray("yes"));
+}
+
+void DittoTest::copiesFileIntoExistingFolder() {
+    QTemporaryDir root;
+    const QString source = root.filePath(QStringLiteral("note.txt"));
+    QVERIFY(writeFile(source, "note"));
+    QVERIFY(QDir().mkdir(root.filePath(QStringLiteral("into"))));
+    QCOMPARE(runDitto({source, root.filePath(QStringLiteral("into"))}), 0);
+    QCOMPARE(contents(root.filePath(QStringLiteral("into/note.txt"))), QByteArray("note"));
+    QCOMPARE(runDitto({source, root.filePath(QStringLiteral("renamed.txt"))}), 0);
+    QCOMPARE(contents(root.filePath(QStringLiteral("renamed.txt"))), QByteArray("note"));
+}
+
+QTEST_GUILESS_MAIN(DittoTest)
+#include "DittoTest.moc"

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <archive.h>
+#include <memory>
+
+// Owning handles for libarchive objects, so every path out of the tool frees them.
+struct ArchiveReadFree {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+struct ArchiveWriteFree {
+    void operator()(archive* a) const { archive_write_free(a); }
+};
+using ArchiveReader = std::unique_ptr<archive, ArchiveReadFree>;
+using ArchiveWriter = std::unique_ptr<archive, ArchiveWriteFree>;

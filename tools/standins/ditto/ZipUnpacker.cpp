@@ -1,0 +1,146 @@
+#include "ZipUnpacker.h"
+
+#include "ArchiveHandles.h"
+#include "PathRules.h"
+#include "ToolFailure.h"
+#include "TreeCopier.h"
+
+#include <archive_entry.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// Large enough that reading costs few system calls, small enough to keep memory flat.
+constexpr std::size_t readBlockSize = 256 * 1024;
+
+// Entries are written by relative name from inside the folder, so that libarchive's own
+// checks cover every component below it: absolute names, ".." and writing through a link.
+constexpr int writeFlags = ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
+                           ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                           ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS;
+
+[[noreturn]] void fail(archive* a, const std::string& what) {
+    const char* detail = archive_error_string(a);
+    throw ToolFailure(what + (detail ? std::string(": ") + detail : std::string()));
+}
+
+// Refuses what libarchive would create without complaint but could reach outside the folder
+// or should never come from a download: links leaving it, hard links, devices and pipes.
+void checkEntry(archive_entry* entry, const std::string& name) {
+    if (!PathRules::isInsideName(name)) {
+        throw ToolFailure("refused an entry outside the destination: " + name);
+    }
+    if (archive_entry_hardlink(entry)) {
+        throw ToolFailure("refused a hard link: " + name);
+    }
+    switch (archive_entry_filetype(entry)) {
+    case AE_IFREG:
+    case AE_IFDIR:
+        break;
+    case AE_IFLNK: {
+        const char* target = archive_entry_symlink(entry);
+        if (!target || !PathRules::isInsideLink(name, target)) {
+            throw ToolFailure("refused a symbolic link leading outside the destination: " + name);
+        }
+        break;
+    }
+    default:
+        throw ToolFailure("refused a special file: " + name);
+    }
+    // A downloaded file never becomes set-user-ID or set-group-ID.
+    archive_entry_set_perm(entry, archive_entry_perm(entry) & ~mode_t(S_ISUID | S_ISGID));
+}
+
+void copyData(archive* reader, archive* writer, const std::string& name) {
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    for (;;) {
+        const int status = archive_read_data_block(reader, &block, &size, &offset);
+        if (status == ARCHIVE_EOF) {
+            return;
+        }
+        // A warning here is a checksum mismatch: the data is corrupt.
+        if (status != ARCHIVE_OK) {
+            fail(reader, "can't read " + name);
+        }
+        if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK) {
+            fail(writer, "can't write " + name);
+        }
+    }
+}
+
+// An archive with no entries is only its closing record, which the reader does not recognise
+// as an archive at all; it is valid and unpacks to nothing.
+bool isEmptyZip(const std::string& archivePath) {
+    std::FILE* file = std::fopen(archivePath.c_str(), "rb");
+    if (!file) {
+        return false;
+    }
+    unsigned char record[23] = {};
+    const std::size_t size = std::fread(record, 1, sizeof record, file);
+    std::fclose(file);
+    static const unsigned char endOfArchive[22] = {'P', 'K', 5, 6};
+    return size == 22 && std::memcmp(record, endOfArchive, 22) == 0;
+}
+
+} // namespace
+
+namespace ZipUnpacker {
+
+void unpack(const std::string& archivePath, const std::string& folder) {
+    ArchiveReader reader(archive_read_new());
+    // Only the reader that starts from the central directory at the end: reading the entries
+    // one after another from the front would accept an archive whose end was cut off.
+    archive_read_support_format_zip_seekable(reader.get());
+    if (archive_read_open_filename(reader.get(), archivePath.c_str(), readBlockSize) !=
+        ARCHIVE_OK) {
+        if (!isEmptyZip(archivePath)) {
+            fail(reader.get(), "can't open " + archivePath);
+        }
+        TreeCopier::makeFolders(folder);
+        return;
+    }
+    TreeCopier::makeFolders(folder);
+    if (chdir(folder.c_str()) != 0) {
+        throw ToolFailure("can't enter " + folder + ": " + std::strerror(errno));
+    }
+
+    ArchiveWriter writer(archive_write_disk_new());
+    archive_write_disk_set_options(writer.get(), writeFlags);
+    archive_entry* entry = nullptr;
+    for (;;) {
+        const int status = archive_read_next_header(reader.get(), &entry);
+        if (status == ARCHIVE_EOF) {
+            break;
+        }
+        if (status < ARCHIVE_WARN) {
+            fail(reader.get(), "can't read " + archivePath);
+        }
+        const char* rawName = archive_entry_pathname(entry);
+        const std::string name = rawName ? rawName : "";
+        // The folder itself keeps its own mode: a private folder stays private.
+        if (PathRules::namesFolderItself(name)) {
+            continue;
+        }
+        checkEntry(entry, name);
+        if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN) {
+            fail(writer.get(), "can't unpack " + name);
+        }
+        if (archive_entry_filetype(entry) == AE_IFREG) {
+            copyData(reader.get(), writer.get(), name);
+        }
+        if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN) {
+            fail(writer.get(), "can't finish " + name);
+        }
+    }
+    // Folder modes and times are set here, after their contents were written.
+    if (archive_write_close(writer.get()) < ARCHIVE_WARN) {
+        fail(writer.get(), "can't finish unpacking into " + folder);
+    }
+}
+
+} // namespace ZipUnpacker
