@@ -20,6 +20,7 @@
 #include <ui/PanelFonts.h>
 #include <unistd.h>
 
+Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 

@@ -10,6 +10,7 @@
 #include <themes/ThemeStore.h>
 #include <ui/PanelFonts.h>
 
+Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
@@ -351,15 +352,19 @@ private slots:
         QFETCH(QString, theme);
         ThemeStore::shared()->use(QVariant(theme));
         fillRack(2);
-        const QColor caseTop = ThemeStore::shared()->qmlCurrent().caseTop();
+        // The dimming layer darkens what lies under it to 60 %; a key's face left of the
+        // panel holds still while the case behind it moves.
+        QQuickItem* tick = rowItem(u"reed"_qs, "tickKey");
+        const QPoint face = tick->mapToScene({6, 14}).toPoint();
+        const QColor before = QColor(m_window->grabWindow().pixel(face));
         click(m_window.get(), item("themesKey"));
         QTRY_VERIFY(::shown(item("themeList")));
 
         const QImage image = screenshot(m_window.get(), u"picker-"_qs + theme);
         const QColor dimmed =
-            QColor::fromRgbF(caseTop.redF() * 0.6, caseTop.greenF() * 0.6, caseTop.blueF() * 0.6);
-        QVERIFY2(distance(QColor(image.pixel(2, 2)), dimmed) <= 3,
-                 qPrintable(QColor(image.pixel(2, 2)).name()));
+            QColor::fromRgbF(before.redF() * 0.6, before.greenF() * 0.6, before.blueF() * 0.6);
+        QVERIFY2(distance(QColor(image.pixel(face)), dimmed) <= 3,
+                 qPrintable(QColor(image.pixel(face)).name() + u" for "_qs + before.name()));
         // The chosen card wears the accent border.
         QQuickItem* chosen = nullptr;
         for (QQuickItem* card : findAll(m_window->contentItem(), u"themeCard"_qs)) {
