@@ -22,6 +22,31 @@ Rectangle {
     border.color: Qt.rgba(0, 0, 0, 0.6)
     Accessible.ignored: true
 
+    // A key reached with Tab inside a scrolled list is scrolled into view.
+    Connections {
+        target: ring.target
+        function onActiveFocusChanged() {
+            if (ring.target.activeFocus)
+                ring.reveal()
+        }
+    }
+
+    function reveal() {
+        for (let view = target.parent; view; view = view.parent) {
+            if (view.flickableDirection === undefined)
+                continue
+            const top = target.mapToItem(view.contentItem, 0, 0).y - 8
+            const bottom = top + target.height + 16
+            const least = -(view.topMargin || 0)
+            const most = Math.max(least, view.contentHeight + (view.bottomMargin || 0) - view.height)
+            if (top < view.contentY)
+                view.contentY = Math.max(least, top)
+            else if (bottom > view.contentY + view.height)
+                view.contentY = Math.min(most, bottom - view.height)
+            return
+        }
+    }
+
     Rectangle {
         anchors.fill: parent
         anchors.margins: 1

@@ -327,6 +327,13 @@ private slots:
                     ? focused->parentItem()->property("row").toMap().value(u"id"_qs).toString()
                     : QString();
             order.append(id.isEmpty() ? focused->objectName() : focused->objectName() + u':' + id);
+            // A key out of sight is scrolled into the list's view when it takes focus.
+            QQuickItem* list = item("productList");
+            if (list->isAncestorOf(focused)) {
+                const QRectF seen(list->mapToScene({0, 0}), list->size());
+                const QRectF key(focused->mapToScene({0, 0}), focused->size());
+                QVERIFY2(seen.contains(key), qPrintable(order.last()));
+            }
             if (focused->objectName() == u"tickKey"_qs && id == u"reed"_qs) {
                 QVERIFY(findOne(focused, u"focusRing"_qs)->isVisible());
                 screenshot(m_window.get(), u"focus-on-a-tick"_qs);
