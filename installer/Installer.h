@@ -4,6 +4,7 @@
 #include "ItemStatus.h"
 #include "Places.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <ostrel/BuildSettings.h>
 
 // How long installing an app waits for the system to list its plugins, and how often it
 // asks. The shipped values are the defaults; tests shorten them.
@@ -41,6 +43,8 @@ struct Installer {
     std::function<bool(const QString&)> pluginListed = &Installer::macLists;
     bool checksPluginsAnyway = false;
     PluginWait pluginWait{};
+    // The PEM certificate that code signatures must chain to.
+    QByteArray anchor = QByteArray(BuildSettings::anchorCertificatePEM);
 
     // Status detection. Never fails: whatever cannot be read counts as absent.
     ItemStatus status(const CatalogItem& item) const;

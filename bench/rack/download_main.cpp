@@ -1,0 +1,77 @@
+// The download benchmark's two halves, run as separate processes by bench/run-rack-download so
+// that the server's memory never counts against the download:
+//   bench_rack_download serve FILE   serves FILE at /archive.zip and prints the port
+//   bench_rack_download get URL      downloads URL with Download::get and prints
+//                                    "seconds bytes peak-growth-bytes"
+
+#include <LocalHttpServer.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+#include <rack/Download.h>
+
+namespace {
+
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
+qint64 statusBytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix)) {
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong() * 1024;
+        }
+    }
+    return -1;
+}
+
+QCoro::Task<int> get(QString url) {
+    const qint64 baseline = statusBytes("VmRSS");
+    QElapsedTimer clock;
+    clock.start();
+    std::int64_t bytes = 0;
+    auto download = Download::get(url, [&bytes](std::int64_t written) { bytes = written; });
+    QString file;
+    try {
+        file = co_await std::move(download);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "download failed: %s\n", error.what());
+        co_return 1;
+    }
+    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    const qint64 growth = statusBytes("VmHWM") - baseline;
+    QFile::remove(file);
+    std::printf("%.3f %lld %lld\n", seconds, static_cast<long long>(bytes),
+                static_cast<long long>(growth));
+    co_return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("serve")) {
+        LocalHttpServer server;
+        server.route(QStringLiteral("/archive.zip"),
+                     LocalHttpServer::Reply::streamed(arguments.at(2)));
+        std::printf("%d\n", server.port());
+        std::fflush(stdout);
+        return app.exec();
+    }
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("get")) {
+        int result = 1;
+        auto run = [&]() -> QCoro::Task<> {
+            auto task = get(arguments.at(2));
+            result = co_await std::move(task);
+            app.quit();
+        };
+        auto task = run();
+        app.exec();
+        return result;
+    }
+    std::fprintf(stderr, "usage: bench_rack_download serve FILE | get URL\n");
+    return 2;
+}

@@ -1,0 +1,186 @@
+#include "CodeSignature.h"
+
+#include "CodeManifest.h"
+#include "CodeRequirement.h"
+#include "CodeSignatureLayout.h"
+#include "OpenSslHandles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Deeper nesting than this is not a bundle the maker ships; refusing it also ends any loop
+// of links between nested bundles.
+constexpr int deepestNesting = 8;
+
+std::optional<QByteArray> readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+QString layoutPath(const QString& bundle, std::string_view relative) {
+    return bundle + u'/' + QString::fromLatin1(relative.data(), qsizetype(relative.size()));
+}
+
+CertificateFacts factsOf(X509* certificate) {
+    CertificateFacts facts;
+    for (int i = 0; i < X509_get_ext_count(certificate); ++i) {
+        const ASN1_OBJECT* object = X509_EXTENSION_get_object(X509_get_ext(certificate, i));
+        char oid[128];
+        const int length = OBJ_obj2txt(oid, sizeof oid, object, 1);
+        if (length > 0 && length < int(sizeof oid)) {
+            facts.extensionOIDs.append(QString::fromLatin1(oid, length));
+        }
+    }
+    const X509_NAME* subject = X509_get_subject_name(certificate);
+    for (int i = X509_NAME_get_index_by_NID(subject, NID_organizationalUnitName, -1); i >= 0;
+         i = X509_NAME_get_index_by_NID(subject, NID_organizationalUnitName, i)) {
+        const ASN1_STRING* value = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, i));
+        unsigned char* utf8 = nullptr;
+        const int length = ASN1_STRING_to_UTF8(&utf8, value);
+        if (length >= 0) {
+            facts.subjectOUs.append(QString::fromUtf8(reinterpret_cast<char*>(utf8), length));
+        }
+        OPENSSL_free(utf8);
+    }
+    return facts;
+}
+
+// The signer of a valid detached signature over `manifest`, when its chain ends in one of
+// the anchor certificates.
+std::optional<SignerFacts> verifiedSigner(const QByteArray& manifest, const QByteArray& signature,
+                                          const QByteArray& anchorPEM) {
+    OpenSsl::Bio signatureBio = OpenSsl::readingBio(signature);
+    OpenSsl::Cms cms(d2i_CMS_bio(signatureBio.get(), nullptr));
+    if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed ||
+        CMS_is_detached(cms.get()) != 1) {
+        return std::nullopt;
+    }
+    OpenSsl::Bio content = OpenSsl::readingBio(manifest);
+    // The chain is verified below, against the anchor alone and with no purpose imposed.
+    if (CMS_verify(cms.get(), nullptr, nullptr, content.get(), nullptr,
+                   CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) != 1) {
+        return std::nullopt;
+    }
+    const OpenSsl::BorrowedCertificateStack signers(CMS_get0_signers(cms.get()));
+    if (!signers || sk_X509_num(signers.get()) != 1) {
+        return std::nullopt;
+    }
+    X509* leaf = sk_X509_value(signers.get(), 0);
+
+    const OpenSsl::CertificateStack anchors = OpenSsl::certificatesFromPEM(anchorPEM);
+    OpenSsl::Store store(X509_STORE_new());
+    if (!store || sk_X509_num(anchors.get()) == 0) {
+        return std::nullopt;
+    }
+    for (int i = 0; i < sk_X509_num(anchors.get()); ++i) {
+        if (X509_STORE_add_cert(store.get(), sk_X509_value(anchors.get(), i)) != 1) {
+            return std::nullopt;
+        }
+    }
+    const OpenSsl::CertificateStack carried(CMS_get1_certs(cms.get()));
+    OpenSsl::StoreContext context(X509_STORE_CTX_new());
+    if (!context || X509_STORE_CTX_init(context.get(), store.get(), leaf, carried.get()) != 1 ||
+        X509_verify_cert(context.get()) != 1) {
+        return std::nullopt;
+    }
+    SignerFacts signer;
+    signer.anchored = true;
+    STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(context.get());
+    for (int i = 0; i < sk_X509_num(chain); ++i) {
+        signer.chain.append(factsOf(sk_X509_value(chain, i)));
+    }
+    return signer;
+}
+
+bool isInside(const fs::path& path, const fs::path& root) {
+    const fs::path relative = path.lexically_relative(root);
+    return !relative.empty() && *relative.begin() != fs::path("..");
+}
+
+// A link must stay inside the bundle both as written and as the file system resolves it, so
+// that neither the check nor a later reader is led to files the signature does not cover.
+bool linksStayInside(const QString& bundle, const CodeManifest& manifest) {
+    std::error_code error;
+    const fs::path root = fs::canonical(QFile::encodeName(bundle).toStdString(), error);
+    if (error) {
+        return false;
+    }
+    for (auto it = manifest.symlinks.begin(); it != manifest.symlinks.end(); ++it) {
+        const fs::path link = QFile::encodeName(it.key()).toStdString();
+        const fs::path target = QFile::encodeName(it.value()).toStdString();
+        if (target.empty() || target.is_absolute()) {
+            return false;
+        }
+        const fs::path written = (link.parent_path() / target).lexically_normal();
+        if (!written.empty() && *written.begin() == fs::path("..")) {
+            return false;
+        }
+        const fs::path resolved = fs::weakly_canonical(root / link.parent_path() / target, error);
+        if (error || !isInside(resolved, root)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool check(const QString& bundle, const QString& requirement, const QByteArray& anchorPEM,
+           int depth) {
+    if (depth > deepestNesting || !QFileInfo(bundle).isDir()) {
+        return false;
+    }
+    // Nested code first: an outer signature vouches for nothing inside that is not itself
+    // validly signed.
+    for (const QString& nested : CodeSignatureLayout::nestedBundles(bundle)) {
+        if (!check(nested, requirement, anchorPEM, depth + 1)) {
+            return false;
+        }
+    }
+
+    const QDir signatureFolder(layoutPath(bundle, CodeSignatureLayout::folder));
+    const QStringList expected{QStringLiteral("CodeResources"), QStringLiteral("CodeSignature")};
+    if (signatureFolder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot,
+                                  QDir::Name) != expected) {
+        return false;
+    }
+    const std::optional<QByteArray> signedList =
+        readFile(layoutPath(bundle, CodeSignatureLayout::manifestFile));
+    const std::optional<QByteArray> signature =
+        readFile(layoutPath(bundle, CodeSignatureLayout::signatureFile));
+    if (!signedList || !signature) {
+        return false;
+    }
+    const std::optional<SignerFacts> signer = verifiedSigner(*signedList, *signature, anchorPEM);
+    if (!signer) {
+        return false;
+    }
+    const std::optional<CodeManifest> promised = CodeManifest::read(*signedList);
+    const std::optional<CodeManifest> found = CodeManifest::of(bundle);
+    if (!promised || !found || *promised != *found || !linksStayInside(bundle, *found)) {
+        return false;
+    }
+    return CodeRequirement::holds(requirement, *signer);
+}
+
+} // namespace
+
+namespace CodeSignature {
+
+bool isValid(const QString& bundle, const QString& requirement, const QByteArray& anchorPEM) {
+    const bool valid = check(bundle, requirement, anchorPEM, 0);
+    // Failed OpenSSL calls leave errors on this thread's queue; they are answered here.
+    ERR_clear_error();
+    return valid;
+}
+
+} // namespace CodeSignature

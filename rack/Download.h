@@ -1,0 +1,32 @@
+#pragma once
+
+#include "StopToken.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// One archive download into a file of its own in the temporary folder
+// ("ostrel-<UUID>.zip"), with byte progress and stopping. Each download uses a private
+// network client with no cache and no cookies, so nothing of it outlives it but the file.
+class Download {
+public:
+    // Receives the number of bytes written so far for this download.
+    using OnBytes = std::function<void(std::int64_t)>;
+
+    // How long the transfer may go without receiving anything.
+    static constexpr std::chrono::milliseconds defaultIdleLimit{60000};
+
+    // Downloads `address` and returns the path of the saved file, which the caller owns and
+    // deletes. Only a final 200 answer counts; redirects are followed, but never from https
+    // to plain http. Throws DownloadError; a failed download leaves no file behind.
+    static QCoro::Task<QString> get(QString address, OnBytes onBytes,
+                                    std::shared_ptr<StopToken> stop = {},
+                                    std::chrono::milliseconds idleLimit = defaultIdleLimit);
+
+    // A fresh "ostrel-<UUID>.zip" path in the temporary folder.
+    static QString freshPath();
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+// Why a download produced no file. It carries no user sentence: the install run words its
+// own message and only needs to tell a stop from every other failure.
+class DownloadError : public std::exception {
+public:
+    enum class Case {
+        badURL,            // the address is not a usable absolute URL
+        stopped,           // the job was stopped
+        transport,         // no connection, timeout, lost connection
+        badServerResponse, // the final answer was not 200
+        cantSave,          // the temporary file could not be written or kept
+    };
+
+    DownloadError(Case c, QString detail) : m_case(c), m_detail(std::move(detail)) {}
+
+    Case kind() const { return m_case; }
+    const QString& detail() const { return m_detail; }
+    const char* what() const noexcept override {
+        m_what = m_detail.toUtf8();
+        return m_what.constData();
+    }
+
+private:
+    Case m_case;
+    QString m_detail;
+    mutable QByteArray m_what;
+};

@@ -1,0 +1,122 @@
+#include "Rack.h"
+
+#include "RackRows.h"
+
+#include <QStringList>
+#include <algorithm>
+
+Rack::Rack(QObject* parent) : Rack(RackOptions(), parent) {}
+
+Rack::Rack(RackOptions options, QObject* parent) : QObject(parent), m_options(std::move(options)) {
+    // Every catalog fetch goes to the server; nothing is cached between refreshes.
+    m_network.setCache(nullptr);
+}
+
+Rack::~Rack() {
+    if (m_job) {
+        m_job->stop();
+    }
+}
+
+void Rack::setPhase(const Phase& phase) {
+    if (m_phase != phase) {
+        m_phase = phase;
+        emit phaseChanged();
+    }
+}
+
+void Rack::setItems(const QList<RackItem>& items) {
+    if (!std::equal(m_items.begin(), m_items.end(), items.begin(), items.end())) {
+        m_items = items;
+        emit itemsChanged();
+        noteQueue();
+    }
+}
+
+void Rack::setComing(const QList<ComingItem>& coming) {
+    if (m_coming != coming) {
+        m_coming = coming;
+        emit comingChanged();
+    }
+}
+
+void Rack::setOstrel(const std::optional<RackItem>& ostrel) {
+    if (m_ostrel != ostrel) {
+        m_ostrel = ostrel;
+        emit ostrelChanged();
+        noteQueue();
+    }
+}
+
+void Rack::setTicked(const QSet<QString>& ticked) {
+    if (m_ticked != ticked) {
+        m_ticked = ticked;
+        emit tickedChanged();
+        noteQueue();
+    }
+}
+
+void Rack::setProgress(double progress) {
+    // Numeric inequality, so a NaN always counts as a change.
+    if (progress != m_progress) {
+        m_progress = progress;
+        emit progressChanged();
+    }
+}
+
+void Rack::setMessage(const QString& message) {
+    if (m_message != message) {
+        m_message = message;
+        emit messageChanged();
+    }
+}
+
+void Rack::setHostWarning(const std::optional<QString>& name) {
+    if (m_hostWarning != name) {
+        m_hostWarning = name;
+        emit hostWarningChanged();
+    }
+}
+
+void Rack::setNotice(const std::optional<Notice>& notice) {
+    if (m_notice != notice) {
+        m_notice = notice;
+        emit noticeChanged();
+    }
+}
+
+// The queue is derived from rows, ticks and the own entry; it is announced only when what
+// START would install really changed.
+void Rack::noteQueue() {
+    QList<CatalogItem> now = queue();
+    if (now != m_lastQueue) {
+        m_lastQueue = std::move(now);
+        emit queueChanged();
+    }
+}
+
+QVariantList Rack::itemRows() const {
+    QVariantList rows;
+    for (const RackItem& item : m_items) {
+        rows.append(RackRows::row(item));
+    }
+    return rows;
+}
+
+QVariantList Rack::comingRows() const {
+    QVariantList rows;
+    for (const ComingItem& item : m_coming) {
+        rows.append(RackRows::row(item));
+    }
+    return rows;
+}
+
+QVariant Rack::ostrelRow() const {
+    return m_ostrel ? QVariant(RackRows::row(*m_ostrel)) : QVariant();
+}
+
+QStringList Rack::tickedIDs() const {
+    QStringList ids(m_ticked.begin(), m_ticked.end());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}

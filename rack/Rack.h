@@ -1,0 +1,170 @@
+#pragma once
+
+#include "RackItem.h"
+#include "RackOptions.h"
+#include "StopToken.h"
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <catalog/Catalog.h>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+// The window's model: the phase, the product rows, the announcements, the program's own
+// entry, the ticks, the progress and the messages for the user, and every user action.
+// It lives on the main thread; every observable field notifies only when its value changes.
+class Rack : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(PhaseKind phaseKind READ phaseKind NOTIFY phaseChanged)
+    Q_PROPERTY(QString offlineText READ offlineText NOTIFY phaseChanged)
+    Q_PROPERTY(QVariantList items READ itemRows NOTIFY itemsChanged)
+    Q_PROPERTY(QVariantList coming READ comingRows NOTIFY comingChanged)
+    Q_PROPERTY(QVariant ostrel READ ostrelRow NOTIFY ostrelChanged)
+    Q_PROPERTY(QStringList ticked READ tickedIDs NOTIFY tickedChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(QString hostWarning READ hostWarningText NOTIFY hostWarningChanged)
+    Q_PROPERTY(bool hasNotice READ hasNotice NOTIFY noticeChanged)
+    Q_PROPERTY(QString noticeTitle READ noticeTitle NOTIFY noticeChanged)
+    Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeChanged)
+    Q_PROPERTY(qint64 queueBytes READ queueBytes NOTIFY queueChanged)
+    Q_PROPERTY(int queueCount READ queueCount NOTIFY queueChanged)
+    Q_PROPERTY(bool ostrelMustMove READ ostrelMustMove CONSTANT)
+
+public:
+    enum PhaseKind { Offline, Loading, Ready, Working };
+    Q_ENUM(PhaseKind)
+
+    struct Phase {
+        PhaseKind kind = Loading;
+        // The message shown while offline; empty otherwise.
+        QString text;
+
+        static Phase offline(const QString& text) { return {Offline, text}; }
+        static Phase loading() { return {Loading, {}}; }
+        static Phase ready() { return {Ready, {}}; }
+        static Phase working() { return {Working, {}}; }
+
+        bool operator==(const Phase&) const = default;
+    };
+
+    struct Notice {
+        QString title;
+        QString text;
+
+        bool operator==(const Notice&) const = default;
+    };
+
+    explicit Rack(QObject* parent = nullptr);
+    explicit Rack(RackOptions options, QObject* parent = nullptr);
+    ~Rack() override;
+
+    // Observable state.
+    const Phase& phase() const { return m_phase; }
+    const QList<RackItem>& items() const { return m_items; }
+    const QList<ComingItem>& coming() const { return m_coming; }
+    const std::optional<RackItem>& ostrel() const { return m_ostrel; }
+    const QSet<QString>& ticked() const { return m_ticked; }
+    double progress() const { return m_progress; }
+    const QString& message() const { return m_message; }
+    const std::optional<QString>& hostWarning() const { return m_hostWarning; }
+    const std::optional<Notice>& notice() const { return m_notice; }
+    // The views clear these two when the user answers.
+    void setHostWarning(const std::optional<QString>& name);
+    void setNotice(const std::optional<Notice>& notice);
+
+    // What START would install, in run order, and the sum of its archive sizes.
+    QList<CatalogItem> queue() const;
+    std::int64_t queueBytes() const;
+    int queueCount() const { return static_cast<int>(queue().size()); }
+    // True while the program runs from the system's quarantine location, where it cannot
+    // replace itself.
+    bool ostrelMustMove() const;
+
+    // Actions.
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void toggle(const QString& id);
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void begin();
+    Q_INVOKABLE void moveToApplications();
+    void open(const CatalogItem& item);
+    void open(const ComingItem& item);
+    // The same for the views, by row id.
+    Q_INVOKABLE void openItem(const QString& id);
+    Q_INVOKABLE void openComing(const QString& id);
+    Q_INVOKABLE bool isTicked(const QString& id) const { return m_ticked.contains(id); }
+    Q_INVOKABLE void clearHostWarning() { setHostWarning(std::nullopt); }
+    Q_INVOKABLE void clearNotice() { setNotice(std::nullopt); }
+
+    static std::optional<QString> openHost();
+
+    // The fields as the views read them.
+    PhaseKind phaseKind() const { return m_phase.kind; }
+    QString offlineText() const { return m_phase.text; }
+    QVariantList itemRows() const;
+    QVariantList comingRows() const;
+    QVariant ostrelRow() const;
+    QStringList tickedIDs() const;
+    QString hostWarningText() const { return m_hostWarning.value_or(QString()); }
+    bool hasNotice() const { return m_notice.has_value(); }
+    QString noticeTitle() const { return m_notice ? m_notice->title : QString(); }
+    QString noticeText() const { return m_notice ? m_notice->text : QString(); }
+
+signals:
+    void phaseChanged();
+    void itemsChanged();
+    void comingChanged();
+    void ostrelChanged();
+    void tickedChanged();
+    void progressChanged();
+    void messageChanged();
+    void hostWarningChanged();
+    void noticeChanged();
+    void queueChanged();
+
+private:
+    struct Run;
+
+    void setPhase(const Phase& phase);
+    void setItems(const QList<RackItem>& items);
+    void setComing(const QList<ComingItem>& coming);
+    void setOstrel(const std::optional<RackItem>& ostrel);
+    void setTicked(const QSet<QString>& ticked);
+    void setProgress(double progress);
+    void setMessage(const QString& message);
+    void noteQueue();
+
+    QCoro::Task<> fetchCatalog();
+    void apply(const Catalog& catalog);
+    QCoro::Task<> runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopToken> stop);
+    void finish(const std::optional<QString>& failure, const QStringList& notes);
+    QCoro::Task<> moveSelf();
+    void relaunch(const std::optional<QString>& bundle);
+    const CatalogItem* findItem(const QString& id) const;
+
+    RackOptions m_options;
+    QNetworkAccessManager m_network;
+
+    Phase m_phase;
+    QList<RackItem> m_items;
+    QList<ComingItem> m_coming;
+    std::optional<RackItem> m_ostrel;
+    QSet<QString> m_ticked;
+    double m_progress = 0;
+    QString m_message;
+    std::optional<QString> m_hostWarning;
+    std::optional<Notice> m_notice;
+    std::shared_ptr<StopToken> m_job;
+    bool m_willRelaunch = false;
+    QList<CatalogItem> m_lastQueue;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <installer/Installer.h>
+#include <memory>
+#include <optional>
+#include <platform/Desktop.h>
+
+// What a rack is wired to. The program uses the defaults: the built-in catalog address and
+// key, this machine's folders, the running bundle and the real desktop. Tests replace them
+// with a local server, a key of their own, pretend folders and a desktop they can watch.
+struct RackOptions {
+    // The built-in catalog address: https, on the maker's download host, "/ostrel/catalog.json".
+    static QUrl defaultCatalog();
+
+    QUrl catalogURL = defaultCatalog();
+    QString publicKey = defaultPublicKey();
+    // The installer every operation uses; its places are the folders the rack writes to.
+    Installer installer = standardInstaller();
+    // Where the running program's bundle is; none when it does not run from one.
+    std::optional<QString> runningBundle = defaultRunningBundle();
+    // How long either catalog request may go without an answer.
+    std::chrono::milliseconds fetchTimeout{60000};
+    // How long a download may go without receiving anything.
+    std::chrono::milliseconds downloadIdleLimit{60000};
+    // Free bytes on the volume that holds a path (or its nearest existing ancestor); none
+    // when it cannot be measured.
+    std::function<std::optional<std::int64_t>(const QString&)> volumeSpare = defaultVolumeSpare();
+    // The name of an open music program that hosts the maker's plugins, if any.
+    std::function<std::optional<QString>()> openHost = defaultOpenHost();
+    std::shared_ptr<Desktop> desktop = std::make_shared<SystemDesktop>();
+
+    static QString defaultPublicKey();
+    static Installer standardInstaller();
+    static std::optional<QString> defaultRunningBundle();
+    static std::function<std::optional<std::int64_t>(const QString&)> defaultVolumeSpare();
+    static std::function<std::optional<QString>()> defaultOpenHost();
+};

@@ -1,0 +1,179 @@
+#include "Download.h"
+#include "DownloadError.h"
+#include "InstallStep.h"
+#include "Rack.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <limits>
+#include <platform/ByteCountFormatter.h>
+
+namespace {
+
+const QString stoppedText = QStringLiteral("Stopped. What was already installed stays.");
+
+} // namespace
+
+// What a run works on, fixed when it begins; the job never looks at the rack's queue again.
+struct Rack::Run {
+    QList<CatalogItem> queue;
+    std::int64_t total = 1;
+    std::optional<QString> ownID;
+    std::optional<QString> ownLocation;
+    Installer installer;
+    std::chrono::milliseconds idleLimit{60000};
+};
+
+void Rack::start() {
+    if (m_phase.kind != Ready) {
+        return;
+    }
+    const QList<CatalogItem> items = queue();
+    if (items.isEmpty()) {
+        return;
+    }
+    // Replacing an app replaces its plugin, so a host that may have it loaded is asked about.
+    const bool replacesApps = std::any_of(items.begin(), items.end(), [&](const CatalogItem& item) {
+        return item.kind == CatalogItem::Kind::app && (!m_ostrel || item.id != m_ostrel->item.id);
+    });
+    if (replacesApps) {
+        if (const auto host = m_options.openHost()) {
+            setHostWarning(host);
+            return;
+        }
+    }
+    begin();
+}
+
+void Rack::stop() {
+    if (m_phase.kind == Working && m_job) {
+        m_job->stop();
+    }
+}
+
+void Rack::begin() {
+    // The host question can be answered after the phase has moved on; a second job must
+    // never start beside a running one.
+    if (m_phase.kind != Ready) {
+        return;
+    }
+    auto run = std::make_shared<Run>();
+    run->queue = queue();
+    run->total = std::max<std::int64_t>(queueBytes(), 1);
+
+    const QString supportParent = QFileInfo(m_options.installer.places.support).absolutePath();
+    const std::int64_t spare =
+        m_options.volumeSpare(supportParent).value_or(std::numeric_limits<std::int64_t>::max());
+    constexpr auto most = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t needed = run->total > most / 3 ? most : 3 * run->total;
+    if (!(needed < spare)) {
+        setNotice(Notice{QStringLiteral("NOT ENOUGH ROOM"),
+                         QStringLiteral("This needs about ") +
+                             ByteCountFormatter::file(needed).toUpper() +
+                             QStringLiteral(" free on your Mac. Clear some space and press START "
+                                            "again.")});
+        return;
+    }
+
+    setPhase(Phase::working());
+    setProgress(0);
+    if (m_ostrel) {
+        run->ownID = m_ostrel->item.id;
+    }
+    run->ownLocation = m_options.runningBundle;
+    run->installer = m_options.installer;
+    run->idleLimit = m_options.downloadIdleLimit;
+    m_job = std::make_shared<StopToken>();
+    runJob(run, m_job);
+}
+
+QCoro::Task<> Rack::runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopToken> stop) {
+    QPointer<Rack> self(this);
+    std::int64_t done = 0;
+    QStringList notes;
+    const auto total = static_cast<double>(run->total);
+
+    for (const CatalogItem& item : run->queue) {
+        setMessage(QStringLiteral("DOWNLOADING ") + item.name.toUpper());
+        const Download::OnBytes onBytes = [self, done, total](std::int64_t bytes) {
+            if (self) {
+                self->setProgress(static_cast<double>(done + bytes) / total);
+            }
+        };
+        QString zip;
+        std::optional<QString> failure;
+        auto download = Download::get(item.file.url, onBytes, stop, run->idleLimit);
+        try {
+            zip = co_await std::move(download);
+        } catch (const DownloadError& error) {
+            failure = error.kind() == DownloadError::Case::stopped
+                          ? stoppedText
+                          : InstallStep::downloadFailed(item.name);
+        } catch (...) {
+            failure = InstallStep::downloadFailed(item.name);
+        }
+        if (!self) {
+            if (!zip.isEmpty()) {
+                QFile::remove(zip);
+            }
+            co_return;
+        }
+        if (failure) {
+            finish(failure, notes);
+            co_return;
+        }
+
+        done += item.file.size;
+        setProgress(static_cast<double>(done) / total);
+        setMessage(QStringLiteral("INSTALLING ") + item.name.toUpper());
+
+        const bool isOwn = run->ownID && *run->ownID == item.id;
+        const std::optional<QString> destination = isOwn ? run->ownLocation : std::nullopt;
+        const Installer installer = run->installer;
+        QFuture<std::optional<QString>> step =
+            QtConcurrent::run([installer, item, zip, destination] {
+                return InstallStep::run(installer, item, zip, destination);
+            });
+        failure = co_await step;
+        QFile::remove(zip);
+        if (!self) {
+            co_return;
+        }
+        if (failure) {
+            finish(failure, notes);
+            co_return;
+        }
+        if (item.afterInstall) {
+            notes.append(*item.afterInstall);
+        }
+        if (isOwn) {
+            m_willRelaunch = true;
+        }
+    }
+    finish(std::nullopt, notes);
+}
+
+void Rack::finish(const std::optional<QString>& failure, const QStringList& notes) {
+    setPhase(Phase::ready());
+    setMessage(QString());
+    setProgress(0);
+    m_job.reset();
+
+    if (m_willRelaunch && !failure) {
+        relaunch(std::nullopt);
+        return;
+    }
+    if (!failure) {
+        if (!notes.isEmpty()) {
+            setNotice(Notice{QStringLiteral("ALL IN"), notes.join(QStringLiteral("\n\n"))});
+        }
+    } else {
+        setNotice(Notice{QStringLiteral("NOT FINISHED"), *failure});
+    }
+    refresh();
+}

@@ -1,0 +1,120 @@
+#include "Rack.h"
+
+#include <limits>
+#include <ostrel/BuildSettings.h>
+
+namespace {
+
+RackItem rowFor(const Installer& installer, const CatalogItem& item) {
+    RackItem row{item, installer.status(item), {}};
+    for (const CatalogItem& expansion : item.expansions.value_or(QList<CatalogItem>())) {
+        row.expansions.append(rowFor(installer, expansion));
+    }
+    return row;
+}
+
+std::int64_t saturatingSum(std::int64_t a, std::int64_t b) {
+    constexpr auto most = std::numeric_limits<std::int64_t>::max();
+    constexpr auto least = std::numeric_limits<std::int64_t>::min();
+    if (b > 0 && a > most - b) {
+        return most;
+    }
+    if (b < 0 && a < least - b) {
+        return least;
+    }
+    return a + b;
+}
+
+} // namespace
+
+void Rack::apply(const Catalog& catalog) {
+    const Installer& installer = m_options.installer;
+
+    QList<RackItem> rows;
+    for (const CatalogItem& product : catalog.products) {
+        rows.append(rowFor(installer, product));
+    }
+
+    std::optional<RackItem> own;
+    if (catalog.ostrel) {
+        // A program not run from a bundle (a build run in place) cannot replace itself, so
+        // its own entry counts as current.
+        const ItemStatus status =
+            m_options.runningBundle
+                ? installer.appStatus(*catalog.ostrel, *m_options.runningBundle)
+                : ItemStatus::upToDate(QString::fromUtf8(BuildSettings::programVersion));
+        own = RackItem{*catalog.ostrel, status, {}};
+    }
+
+    QSet<QString> ticks;
+    for (const RackItem& row : rows) {
+        if (row.status.isInstallable()) {
+            ticks.insert(row.item.id);
+        }
+        for (const RackItem& expansion : row.expansions) {
+            if (expansion.status.kind() == ItemStatus::Case::update) {
+                ticks.insert(expansion.item.id);
+            }
+        }
+    }
+
+    setItems(rows);
+    setComing(catalog.coming.value_or(QList<ComingItem>()));
+    setOstrel(own);
+    setTicked(ticks);
+}
+
+void Rack::toggle(const QString& id) {
+    if (m_phase.kind != Ready) {
+        return;
+    }
+    if (!m_ticked.remove(id)) {
+        m_ticked.insert(id);
+    }
+    emit tickedChanged();
+    noteQueue();
+}
+
+QList<CatalogItem> Rack::queue() const {
+    QList<CatalogItem> items;
+    for (const RackItem& row : m_items) {
+        if (row.status.isInstallable() && m_ticked.contains(row.item.id)) {
+            items.append(row.item);
+        }
+        // Expansions are queued on their own ticks, whether or not the parent is.
+        for (const RackItem& expansion : row.expansions) {
+            if (expansion.status.isInstallable() && m_ticked.contains(expansion.item.id)) {
+                items.append(expansion.item);
+            }
+        }
+    }
+    if (m_ostrel && m_ostrel->status.isInstallable() && !ostrelMustMove()) {
+        items.append(m_ostrel->item);
+    }
+    return items;
+}
+
+std::int64_t Rack::queueBytes() const {
+    std::int64_t sum = 0;
+    for (const CatalogItem& item : queue()) {
+        sum = saturatingSum(sum, item.file.size);
+    }
+    return sum;
+}
+
+const CatalogItem* Rack::findItem(const QString& id) const {
+    for (const RackItem& row : m_items) {
+        if (row.item.id == id) {
+            return &row.item;
+        }
+        for (const RackItem& expansion : row.expansions) {
+            if (expansion.item.id == id) {
+                return &expansion.item;
+            }
+        }
+    }
+    if (m_ostrel && m_ostrel->item.id == id) {
+        return &m_ostrel->item;
+    }
+    return nullptr;
+}

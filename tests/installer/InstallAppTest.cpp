@@ -1,0 +1,442 @@
+#include <BundleFixture.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <SigningApps.h>
+#include <SigningFixture.h>
+#include <WriteLock.h>
+#include <ZipFixture.h>
+#include <atomic>
+#include <installer/CodeCheck.h>
+#include <installer/InstallError.h>
+#include <installer/Installer.h>
+#include <memory>
+#include <platform/SystemTools.h>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using SigningApps::AppTraits;
+
+namespace {
+
+enum class Signer { ourTeam, otherTeam, adHoc, none };
+enum class Tamper { none, alterFile, addFile };
+
+const AppPart synthPart{u"Synth.app"_s, u"com.velkaro.synth"_s};
+const QString synthFx = u"com.velkaro.synth.fx"_s;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Signer)
+Q_DECLARE_METATYPE(Tamper)
+
+class InstallAppTest : public QObject {
+    Q_OBJECT
+
+    SigningFixture signing;
+    std::unique_ptr<QTemporaryDir> root;
+    Places places;
+
+    QString path(const QString& relative) const { return root->filePath(relative); }
+
+    SigningIdentity identityFor(Signer signer) const {
+        switch (signer) {
+        case Signer::otherTeam:
+            return signing.developerID(u"OTHER12345"_s);
+        case Signer::adHoc:
+            return signing.adHoc(SigningFixture::ourTeam());
+        default:
+            return signing.developerID(SigningFixture::ourTeam());
+        }
+    }
+
+    Installer installer() const {
+        Installer made;
+        made.places = places;
+        made.requirement = CodeCheck::developerID();
+        made.pluginWait = {2000ms, 50ms};
+        made.anchor = signing.anchorPEM();
+        return made;
+    }
+
+    static CatalogItem synth() {
+        CatalogItem item;
+        item.id = u"synth"_s;
+        item.name = u"Velkaro Synth"_s;
+        item.kind = CatalogItem::Kind::app;
+        item.version = u"1.2"_s;
+        item.build = 10;
+        item.parts = QList<AppPart>{synthPart};
+        return item;
+    }
+
+    // Stages `traits` at `relative` (signed as asked), and zips the staged bundles.
+    QString stage(const QString& relative, const AppTraits& traits,
+                  Signer signer = Signer::ourTeam) {
+        const QString bundle = path(u"stage/"_s + relative);
+        if (signer == Signer::none) {
+            SigningApps::makeUnsigned(bundle, traits);
+        } else {
+            SigningApps::makeSigned(bundle, traits, identityFor(signer));
+        }
+        return bundle;
+    }
+
+    QString zipStaged(const QStringList& topEntries) const {
+        ZipFixture zip;
+        for (const QString& entry : topEntries) {
+            zip.tree(path(u"stage/"_s + entry), entry);
+        }
+        const QString file = path(u"app.zip"_s);
+        if (!zip.write(file)) {
+            qFatal("cannot write the test archive");
+        }
+        return file;
+    }
+
+    QString installed(const QString& relative = synthPart.path) const {
+        return places.applications + u'/' + relative;
+    }
+
+    // An older, intact copy of the synth in the applications folder.
+    void installOlderSynth() {
+        SigningApps::makeSigned(installed(), {synthPart.bundleID, u"1.1"_s, u"5"_s, {synthFx}},
+                                identityFor(Signer::ourTeam));
+    }
+
+    void verifyOlderSynthUntouched() const {
+        QCOMPARE(versionOf(installed()), u"1.1 (5)"_s);
+        QVERIFY(installer().passesCodeCheck(installed()));
+    }
+
+    void verifyNoStagingLeft() const {
+        QCOMPARE(SigningApps::stagingLeftIn(root->path()), QStringList());
+    }
+
+    // The user's sentence of the failure, or "no failure".
+    static QString failureOf(const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const InstallError& error) {
+            return error.errorDescription();
+        }
+        return u"no failure"_s;
+    }
+
+    static QString versionOf(const QString& bundle) {
+        const std::optional<Version> version = Installer::version(bundle);
+        return version ? version->text + u" ("_s + QString::number(version->build) + u')'
+                       : u"none"_s;
+    }
+
+private slots:
+    void init() {
+        root = std::make_unique<QTemporaryDir>();
+        QVERIFY(root->isValid());
+        SigningApps::isolateStandIns(path(u"env"_s));
+        places = {path(u"Applications"_s), path(u"Packs"_s), path(u"Support"_s), false};
+    }
+
+    void refusesBundlesOtherThanAnnounced_data() {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("build");
+        QTest::addColumn<QString>("zipPath");
+        QTest::addColumn<Signer>("signer");
+        QTest::addColumn<Tamper>("tamper");
+        QTest::addColumn<bool>("wrongContents"); // otherwise notOurs
+
+        const QString id = synthPart.bundleID;
+        QTest::addRow("wrong identifier")
+            << u"com.velkaro.other"_s << u"1.2"_s << u"10"_s << u"Synth.app"_s << Signer::ourTeam
+            << Tamper::none << true;
+        QTest::addRow("catalog's version, another build")
+            << id << u"1.2"_s << u"11"_s << u"Synth.app"_s << Signer::ourTeam << Tamper::none
+            << true;
+        QTest::addRow("newer version") << id << u"1.3"_s << u"10"_s << u"Synth.app"_s
+                                       << Signer::ourTeam << Tamper::none << true;
+        QTest::addRow("older version") << id << u"1.1"_s << u"10"_s << u"Synth.app"_s
+                                       << Signer::ourTeam << Tamper::none << true;
+        QTest::addRow("no version") << id << QString() << u"10"_s << u"Synth.app"_s
+                                    << Signer::ourTeam << Tamper::none << true;
+        QTest::addRow("bundle inside an extra folder")
+            << id << u"1.2"_s << u"10"_s << u"Extra/Synth.app"_s << Signer::ourTeam << Tamper::none
+            << true;
+        QTest::addRow("signed by another team") << id << u"1.2"_s << u"10"_s << u"Synth.app"_s
+                                                << Signer::otherTeam << Tamper::none << false;
+        QTest::addRow("ad hoc") << id << u"1.2"_s << u"10"_s << u"Synth.app"_s << Signer::adHoc
+                                << Tamper::none << false;
+        QTest::addRow("unsigned") << id << u"1.2"_s << u"10"_s << u"Synth.app"_s << Signer::none
+                                  << Tamper::none << false;
+        QTest::addRow("a file altered after signing")
+            << id << u"1.2"_s << u"10"_s << u"Synth.app"_s << Signer::ourTeam << Tamper::alterFile
+            << false;
+        QTest::addRow("a file added after signing") << id << u"1.2"_s << u"10"_s << u"Synth.app"_s
+                                                    << Signer::ourTeam << Tamper::addFile << false;
+    }
+
+    void refusesBundlesOtherThanAnnounced() {
+        QFETCH(QString, identifier);
+        QFETCH(QString, version);
+        QFETCH(QString, build);
+        QFETCH(QString, zipPath);
+        QFETCH(Signer, signer);
+        QFETCH(Tamper, tamper);
+        QFETCH(bool, wrongContents);
+
+        installOlderSynth();
+        AppTraits traits{identifier, version, build, {synthFx}};
+        const QString bundle = stage(zipPath, traits, signer);
+        if (version.isEmpty()) {
+            BundleFixture::writeInfoList(bundle, BundleFixture::infoListBytes({identifier}));
+        }
+        if (tamper == Tamper::alterFile) {
+            BundleFixture::writeFile(bundle + u"/Contents/MacOS/Synth"_s, "#!/bin/sh\nexit 1\n");
+        } else if (tamper == Tamper::addFile) {
+            BundleFixture::writeFile(bundle + u"/Contents/Resources/payload"_s, "extra");
+        }
+        const QString zip = zipStaged({zipPath.section(u'/', 0, 0)});
+
+        const CatalogItem item = synth();
+        QCOMPARE(failureOf([&] { installer().installApp(item, zip); }),
+                 (wrongContents ? InstallError::wrongContents(item.name)
+                                : InstallError::notOurs(item.name))
+                     .errorDescription());
+        verifyOlderSynthUntouched();
+        verifyNoStagingLeft();
+        QVERIFY(QFile::exists(zip));
+    }
+
+    void refusesCatalogPathsThatLeaveTheirFolder_data() {
+        QTest::addColumn<QString>("partPath");
+        QTest::addColumn<QString>("replacesPath");
+        QTest::addRow("part path with ..") << u"../Synth.app"_s << u"Old.app"_s;
+        QTest::addRow("absolute part path") << path(u"elsewhere/Synth.app"_s) << u"Old.app"_s;
+        QTest::addRow("empty part path") << QString() << u"Old.app"_s;
+        QTest::addRow("replaces path with ..") << u"Synth.app"_s << u"../Old.app"_s;
+        QTest::addRow("absolute replaces path") << u"Synth.app"_s << path(u"Old.app"_s);
+        QTest::addRow("empty replaces path") << u"Synth.app"_s << QString();
+    }
+
+    void refusesCatalogPathsThatLeaveTheirFolder() {
+        QFETCH(QString, partPath);
+        QFETCH(QString, replacesPath);
+        // A real, signed bundle of the old program stands where an escaping path would lead.
+        SigningApps::makeSigned(path(u"Old.app"_s), {u"com.velkaro.old"_s, u"1.0"_s, u"1"_s},
+                                identityFor(Signer::ourTeam));
+        stage(u"Synth.app"_s, {synthPart.bundleID, u"1.2"_s, u"10"_s});
+        const QString zip = zipStaged({u"Synth.app"_s});
+
+        CatalogItem item = synth();
+        item.parts = QList<AppPart>{{partPath, synthPart.bundleID}};
+        item.replaces = QList<AppPart>{{replacesPath, u"com.velkaro.old"_s}};
+        QCOMPARE(failureOf([&] { installer().installApp(item, zip); }),
+                 InstallError::wrongContents(item.name).errorDescription());
+        QVERIFY(QFile::exists(path(u"Old.app/Contents/Info.plist"_s)));
+        QVERIFY(!QFile::exists(places.applications));
+        verifyNoStagingLeft();
+    }
+
+    void aTwoPartAppWithAForeignSecondPartPlacesNeither() {
+        stage(u"Velkaro/Synth.app"_s, {synthPart.bundleID, u"1.2"_s, u"10"_s});
+        stage(u"Velkaro/Synth Editor.app"_s, {u"com.velkaro.editor"_s, u"1.2"_s, u"10"_s},
+              Signer::otherTeam);
+        const QString zip = zipStaged({u"Velkaro"_s});
+        CatalogItem item = synth();
+        item.parts = QList<AppPart>{{u"Velkaro/Synth.app"_s, synthPart.bundleID},
+                                    {u"Velkaro/Synth Editor.app"_s, u"com.velkaro.editor"_s}};
+
+        QCOMPARE(failureOf([&] { installer().installApp(item, zip); }),
+                 InstallError::notOurs(item.name).errorDescription());
+        QVERIFY(!existsIn(places.applications + u"/Velkaro/Synth.app"_s));
+        QVERIFY(!existsIn(places.applications + u"/Velkaro/Synth Editor.app"_s));
+        verifyNoStagingLeft();
+    }
+
+    void firstInstallMovesAndUpdateReplaces_data() {
+        QTest::addColumn<bool>("olderCopyThere");
+        QTest::addRow("first install") << false;
+        QTest::addRow("update over an older copy") << true;
+    }
+
+    void firstInstallMovesAndUpdateReplaces() {
+        QFETCH(bool, olderCopyThere);
+        if (olderCopyThere) {
+            installOlderSynth();
+            BundleFixture::writeFile(installed() + u"/Contents/Resources/old-only"_s, "old");
+        }
+        stage(u"Synth.app"_s, {synthPart.bundleID, u"1.2"_s, u"10"_s, {synthFx}});
+        const QString zip = zipStaged({u"Synth.app"_s});
+
+        installer().installApp(synth(), zip);
+
+        QCOMPARE(versionOf(installed()), u"1.2 (10)"_s);
+        QVERIFY(installer().passesCodeCheck(installed()));
+        QVERIFY(!QFile::exists(installed() + u"/Contents/Resources/old-only"_s));
+        QVERIFY(SigningApps::launchServicesPaths().contains(installed()));
+        QVERIFY(Installer::macLists(synthFx));
+        verifyNoStagingLeft();
+        QCOMPARE(QDir(places.applications)
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{synthPart.path});
+    }
+
+    void installsAtTheGivenDestination() {
+        const QString running = path(u"Running/Ostrel.app"_s);
+        SigningApps::makeSigned(running, {synthPart.bundleID, u"1.1"_s, u"5"_s},
+                                identityFor(Signer::ourTeam));
+        stage(u"Synth.app"_s, {synthPart.bundleID, u"1.2"_s, u"10"_s});
+        installer().installApp(synth(), zipStaged({u"Synth.app"_s}), running);
+        QCOMPARE(versionOf(running), u"1.2 (10)"_s);
+        QVERIFY(!existsIn(installed()));
+        verifyNoStagingLeft();
+    }
+
+    void anItemWithoutPartsHasNothingToInstall() {
+        CatalogItem item = synth();
+        item.parts = QList<AppPart>{};
+        installer().installApp(item, path(u"no-such.zip"_s));
+        QVERIFY(!QFile::exists(places.applications));
+    }
+
+    void refusesAnUnwritableApplicationsFolder() {
+        // Tests run as root, who may write anywhere the permission bits forbid, so the folder
+        // is made impossible to create: its parent is a file.
+        BundleFixture::writeFile(path(u"plain-file"_s), "not a folder");
+        places.applications = path(u"plain-file/Applications"_s);
+        stage(u"Synth.app"_s, {synthPart.bundleID, u"1.2"_s, u"10"_s});
+        QCOMPARE(failureOf([&] { installer().installApp(synth(), zipStaged({u"Synth.app"_s})); }),
+                 InstallError::cantWrite(places.applications).errorDescription());
+        verifyNoStagingLeft();
+    }
+
+    void refusesAnUnwritableExistingTarget_data() {
+        QTest::addColumn<bool>("lockFolder");
+        QTest::addRow("the applications folder is read-only") << true;
+        QTest::addRow("the installed bundle is read-only") << false;
+    }
+
+    void refusesAnUnwritableExistingTarget() {
+        QFETCH(bool, lockFolder);
+        installOlderSynth();
+        stage(u"Synth.app"_s, {synthPart.bundleID, u"1.2"_s, u"10"_s});
+        const QString zip = zipStaged({u"Synth.app"_s});
+        WriteLock lock(lockFolder ? places.applications : installed());
+        if (!lock.isLocked()) {
+            QSKIP("this file system cannot make an item unwritable");
+        }
+        QCOMPARE(failureOf([&] { installer().installApp(synth(), zip); }),
+                 InstallError::cantWrite(places.applications).errorDescription());
+        verifyOlderSynthUntouched();
+        verifyNoStagingLeft();
+    }
+
+    void removesOnlyTheBundlesItSupersedes_data() {
+        QTest::addColumn<QString>("oldIdentifier");
+        QTest::addColumn<bool>("removed");
+        QTest::addRow("absent") << QString() << false;
+        QTest::addRow("another identifier") << u"com.someone.else"_s << false;
+        QTest::addRow("the superseded bundle") << u"com.velkaro.oldsynth"_s << true;
+    }
+
+    void removesOnlyTheBundlesItSupersedes() {
+        QFETCH(QString, oldIdentifier);
+        QFETCH(bool, removed);
+        const QString old = installed(u"Old Synth.app"_s);
+        if (!oldIdentifier.isEmpty()) {
+            SigningApps::makeSigned(old, {oldIdentifier, u"0.9"_s, u"1"_s},
+                                    identityFor(Signer::ourTeam));
+            Installer::tool(SystemTools::lsregister(), {u"-f"_s, u"-R"_s, u"-trusted"_s, old});
+        }
+        stage(u"Synth.app"_s, {synthPart.bundleID, u"1.2"_s, u"10"_s});
+        CatalogItem item = synth();
+        item.replaces = QList<AppPart>{{u"Old Synth.app"_s, u"com.velkaro.oldsynth"_s}};
+
+        installer().installApp(item, zipStaged({u"Synth.app"_s}));
+
+        QCOMPARE(existsIn(old), !oldIdentifier.isEmpty() && !removed);
+        QCOMPARE(SigningApps::launchServicesPaths().contains(old),
+                 !oldIdentifier.isEmpty() && !removed);
+        QVERIFY(existsIn(installed()));
+    }
+
+    void neverRemovesABundleItJustPlaced() {
+        stage(u"Synth.app"_s, {synthPart.bundleID, u"1.2"_s, u"10"_s});
+        CatalogItem item = synth();
+        item.replaces = QList<AppPart>{synthPart};
+        installer().installApp(item, zipStaged({u"Synth.app"_s}));
+        QCOMPARE(versionOf(installed()), u"1.2 (10)"_s);
+        QVERIFY(SigningApps::launchServicesPaths().contains(installed()));
+    }
+
+    void pretendPlacesRegisterNothingAndDoNotWait() {
+        places.isPretend = true;
+        const QString old = installed(u"Old Synth.app"_s);
+        SigningApps::makeSigned(old, {u"com.velkaro.oldsynth"_s, u"0.9"_s, u"1"_s},
+                                identityFor(Signer::ourTeam));
+        stage(u"Synth.app"_s, {synthPart.bundleID, u"1.2"_s, u"10"_s, {synthFx}});
+        CatalogItem item = synth();
+        item.replaces = QList<AppPart>{{u"Old Synth.app"_s, u"com.velkaro.oldsynth"_s}};
+        blockPluginRegistry();
+
+        installer().installApp(item, zipStaged({u"Synth.app"_s}));
+
+        QVERIFY(existsIn(installed()));
+        QVERIFY(!existsIn(old));
+        QCOMPARE(SigningApps::launchServicesPaths(), QStringList());
+    }
+
+    void waitsForAPluginListedLate() {
+        stage(u"Synth.app"_s, {synthPart.bundleID, u"1.2"_s, u"10"_s, {synthFx}});
+        const QString zip = zipStaged({u"Synth.app"_s});
+        blockPluginRegistry();
+        // The registry lists the plugin only some time after the installer told the system
+        // about the app.
+        std::atomic<std::int64_t> listedAt = -1;
+        QElapsedTimer clock;
+        clock.start();
+        std::thread lateRegistry([&] {
+            while (!SigningApps::launchServicesPaths().contains(installed()) &&
+                   clock.elapsed() < 10000) {
+                std::this_thread::sleep_for(20ms);
+            }
+            std::this_thread::sleep_for(300ms);
+            unblockPluginRegistry();
+            Installer::tool(SystemTools::pluginkit(),
+                            {u"-a"_s, installed() + u"/Contents/PlugIns/fx.appex"_s});
+            listedAt = clock.elapsed();
+        });
+        const QString failure = failureOf([&] { installer().installApp(synth(), zip); });
+        const std::int64_t finishedAt = clock.elapsed();
+        lateRegistry.join();
+        QCOMPARE(failure, u"no failure"_s);
+        QVERIFY(listedAt >= 0);
+        QVERIFY2(finishedAt >= listedAt, "the installation ended before the plugin was listed");
+        QVERIFY(Installer::macLists(synthFx));
+        verifyNoStagingLeft();
+    }
+
+    void failsWhenAPluginIsNeverListed() {
+        stage(u"Synth.app"_s, {synthPart.bundleID, u"1.2"_s, u"10"_s, {synthFx}});
+        blockPluginRegistry();
+        QCOMPARE(failureOf([&] { installer().installApp(synth(), zipStaged({u"Synth.app"_s})); }),
+                 InstallError::notListed(synth().name).errorDescription());
+        QCOMPARE(versionOf(installed()), u"1.2 (10)"_s);
+        QVERIFY(SigningApps::launchServicesPaths().contains(installed()));
+        verifyNoStagingLeft();
+    }
+
+private:
+    static bool existsIn(const QString& path) { return QFileInfo::exists(path); }
+
+    // The plugin registry stand-in cannot record anything while its file is a folder.
+    QString registryFile() const { return path(u"env/data/ostrel-standins/pluginkit.json"_s); }
+    void blockPluginRegistry() const { QVERIFY(QDir().mkpath(registryFile() + u"/blocked"_s)); }
+    void unblockPluginRegistry() const { QDir(registryFile()).removeRecursively(); }
+};
+
+QTEST_GUILESS_MAIN(InstallAppTest)
+#include "InstallAppTest.moc"

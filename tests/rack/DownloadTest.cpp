@@ -1,0 +1,244 @@
+#include <LocalHttpServer.h>
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <optional>
+#include <rack/Download.h>
+#include <rack/DownloadError.h>
+
+Q_DECLARE_METATYPE(LocalHttpServer::Reply)
+Q_DECLARE_METATYPE(DownloadError::Case)
+
+namespace {
+
+struct Outcome {
+    std::optional<QString> file;
+    std::optional<DownloadError> error;
+    QList<std::int64_t> reports;
+};
+
+QByteArray randomBytes(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(42);
+    for (char& byte : bytes) {
+        byte = static_cast<char>(generator.generate() & 0xff);
+    }
+    return bytes;
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class DownloadTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_temp;
+    LocalHttpServer* m_server = nullptr;
+    const QByteArray m_archive = randomBytes(3 * 1024 * 1024 + 17);
+
+    QCoro::Task<Outcome> attempt(QString address, std::shared_ptr<StopToken> stop = {},
+                                 std::chrono::milliseconds idle = Download::defaultIdleLimit,
+                                 std::optional<std::int64_t> stopAt = {}) {
+        Outcome outcome;
+        const Download::OnBytes onBytes = [&outcome, stop, stopAt](std::int64_t bytes) {
+            outcome.reports.append(bytes);
+            if (stop && stopAt && bytes >= *stopAt) {
+                stop->stop();
+            }
+        };
+        // The task is made outside the awaiting expression, so no temporary of it lives
+        // across the suspension.
+        auto download = Download::get(address, onBytes, stop, idle);
+        try {
+            outcome.file = co_await std::move(download);
+        } catch (const DownloadError& error) {
+            outcome.error = error;
+        }
+        co_return outcome;
+    }
+
+    Outcome run(const QString& address, std::shared_ptr<StopToken> stop = {},
+                std::chrono::milliseconds idle = Download::defaultIdleLimit,
+                std::optional<std::int64_t> stopAt = {}) {
+        return QCoro::waitFor(attempt(address, std::move(stop), idle, stopAt));
+    }
+
+    // Everything the downloads left in the temporary folder.
+    QStringList leftovers() const { return QDir(m_temp.path()).entryList(QDir::Files); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_temp.isValid());
+        // Downloads land in the temporary folder; give this test one of its own.
+        qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
+        QCOMPARE(QDir::tempPath(), m_temp.path());
+    }
+
+    void init() { m_server = new LocalHttpServer(this); }
+
+    void cleanup() {
+        delete m_server;
+        for (const QString& name : leftovers()) {
+            QFile::remove(QDir(m_temp.path()).filePath(name));
+        }
+    }
+
+    void savesTheBodyUnderAFreshName_data() {
+        QTest::addColumn<LocalHttpServer::Reply>("reply");
+        QTest::addRow("with a length") << LocalHttpServer::Reply::ok(m_archive);
+        QTest::addRow("without a length") << LocalHttpServer::Reply::ok(m_archive).withoutLength();
+    }
+
+    void savesTheBodyUnderAFreshName() {
+        QFETCH(LocalHttpServer::Reply, reply);
+        m_server->route(QStringLiteral("/a.zip"), reply);
+
+        const Outcome outcome = run(m_server->url(QStringLiteral("/a.zip")).toString());
+
+        QVERIFY(!outcome.error);
+        QVERIFY(outcome.file);
+        const QFileInfo saved(*outcome.file);
+        QCOMPARE(saved.absolutePath(), m_temp.path());
+        QVERIFY(QRegularExpression(QStringLiteral("^ostrel-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-"
+                                                  "[0-9a-f]{4}-[0-9a-f]{12}\\.zip$"))
+                    .match(saved.fileName())
+                    .hasMatch());
+        QCOMPARE(contents(*outcome.file), m_archive);
+        QCOMPARE(leftovers(), QStringList{saved.fileName()});
+
+        QVERIFY(outcome.reports.size() > 1);
+        for (qsizetype i = 1; i < outcome.reports.size(); ++i) {
+            QVERIFY(outcome.reports[i] > outcome.reports[i - 1]);
+        }
+        QCOMPARE(outcome.reports.last(), m_archive.size());
+    }
+
+    void followsRedirectsToTheFinalAnswer() {
+        m_server->route(QStringLiteral("/a.zip"), LocalHttpServer::Reply::ok(m_archive));
+        m_server->route(QStringLiteral("/moved.zip"),
+                        LocalHttpServer::Reply::redirect(m_server->url(QStringLiteral("/a.zip"))));
+        m_server->route(
+            QStringLiteral("/old.zip"),
+            LocalHttpServer::Reply::redirect(m_server->url(QStringLiteral("/moved.zip")), 301));
+
+        const Outcome outcome = run(m_server->url(QStringLiteral("/old.zip")).toString());
+
+        QVERIFY(outcome.file);
+        QCOMPARE(contents(*outcome.file), m_archive);
+        QCOMPARE(outcome.reports.last(), m_archive.size());
+        QCOMPARE(m_server->requests(),
+                 (QStringList{QStringLiteral("/old.zip"), QStringLiteral("/moved.zip"),
+                              QStringLiteral("/a.zip")}));
+    }
+
+    void twoDownloadsOfOneAddressGiveTwoFiles() {
+        m_server->route(QStringLiteral("/a.zip"), LocalHttpServer::Reply::ok(m_archive));
+        const QString address = m_server->url(QStringLiteral("/a.zip")).toString();
+
+        const Outcome first = run(address);
+        const Outcome second = run(address);
+
+        QVERIFY(first.file && second.file);
+        QVERIFY(*first.file != *second.file);
+        QCOMPARE(contents(*first.file), m_archive);
+        QCOMPARE(contents(*second.file), m_archive);
+        QCOMPARE(m_server->hits(QStringLiteral("/a.zip")), 2);
+    }
+
+    void failsAndLeavesNoFile_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<LocalHttpServer::Reply>("reply");
+        QTest::addColumn<DownloadError::Case>("expected");
+        QTest::addRow("not found, with a body")
+            << QStringLiteral("/a.zip") << LocalHttpServer::Reply::status(404, m_archive)
+            << DownloadError::Case::badServerResponse;
+        QTest::addRow("server error")
+            << QStringLiteral("/a.zip") << LocalHttpServer::Reply::status(500, "broken")
+            << DownloadError::Case::badServerResponse;
+        QTest::addRow("redirect to a missing file")
+            << QStringLiteral("/a.zip")
+            << LocalHttpServer::Reply::redirect(QUrl(QStringLiteral("/missing.zip")))
+            << DownloadError::Case::badServerResponse;
+        QTest::addRow("connection dropped halfway")
+            << QStringLiteral("/a.zip")
+            << LocalHttpServer::Reply::ok(m_archive).droppingAfter(1024 * 1024)
+            << DownloadError::Case::transport;
+        QTest::addRow("empty address")
+            << QString() << LocalHttpServer::Reply{} << DownloadError::Case::badURL;
+        QTest::addRow("not an address") << QStringLiteral("http://[::1") << LocalHttpServer::Reply{}
+                                        << DownloadError::Case::badURL;
+    }
+
+    void failsAndLeavesNoFile() {
+        QFETCH(QString, path);
+        QFETCH(LocalHttpServer::Reply, reply);
+        QFETCH(DownloadError::Case, expected);
+        QString address = path;
+        if (path.startsWith(QLatin1Char('/'))) {
+            m_server->route(path, reply);
+            address = m_server->url(path).toString();
+        }
+
+        const Outcome outcome = run(address);
+
+        QVERIFY(!outcome.file);
+        QVERIFY(outcome.error);
+        QCOMPARE(outcome.error->kind(), expected);
+        QCOMPARE(leftovers(), QStringList());
+        if (expected == DownloadError::Case::badURL) {
+            QCOMPARE(m_server->requests(), QStringList());
+        }
+    }
+
+    void stoppingEndsTheTransferAtOnce() {
+        // The server sends a first part and then nothing more, as if the line were slow.
+        m_server->route(QStringLiteral("/a.zip"),
+                        LocalHttpServer::Reply::ok(m_archive).stallingAfter(64 * 1024));
+        auto stop = std::make_shared<StopToken>();
+
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome outcome = run(m_server->url(QStringLiteral("/a.zip")).toString(), stop,
+                                    Download::defaultIdleLimit, 1);
+
+        QVERIFY(outcome.error);
+        QCOMPARE(outcome.error->kind(), DownloadError::Case::stopped);
+        QVERIFY2(clock.elapsed() < 10000, "the stop waited for the transfer");
+        QCOMPARE(leftovers(), QStringList());
+    }
+
+    void aStoppedJobStartsNoDownload() {
+        m_server->route(QStringLiteral("/a.zip"), LocalHttpServer::Reply::ok(m_archive));
+        auto stop = std::make_shared<StopToken>();
+        stop->stop();
+
+        const Outcome outcome = run(m_server->url(QStringLiteral("/a.zip")).toString(), stop);
+
+        QVERIFY(outcome.error);
+        QCOMPARE(outcome.error->kind(), DownloadError::Case::stopped);
+        QCOMPARE(m_server->requests(), QStringList());
+    }
+
+    void aSilentServerTimesOut() {
+        m_server->route(QStringLiteral("/a.zip"),
+                        LocalHttpServer::Reply::ok(m_archive).stallingAfter(1000));
+
+        const Outcome outcome = run(m_server->url(QStringLiteral("/a.zip")).toString(), {},
+                                    std::chrono::milliseconds(300));
+
+        QVERIFY(outcome.error);
+        QCOMPARE(outcome.error->kind(), DownloadError::Case::transport);
+        QCOMPARE(leftovers(), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(DownloadTest)
+#include "DownloadTest.moc"

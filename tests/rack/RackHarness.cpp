@@ -1,0 +1,122 @@
+#include "RackHarness.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+#include <ZipFixture.h>
+#include <installer/Installer.h>
+
+RackHarness::RackHarness() {
+    QDir(temp.path()).mkpath(QStringLiteral("tmp"));
+    // Downloads land in the temporary folder; each test gets one of its own.
+    qputenv("TMPDIR", QFile::encodeName(tempFolder()));
+}
+
+QString RackHarness::tempFolder() const {
+    return temp.filePath(QStringLiteral("tmp"));
+}
+
+Places RackHarness::places() const {
+    Places places;
+    places.applications = temp.filePath(QStringLiteral("Applications"));
+    places.packs = temp.filePath(QStringLiteral("Music/Packs"));
+    places.support = temp.filePath(QStringLiteral("Support/Velkaro Ostrel"));
+    places.isPretend = true;
+    return places;
+}
+
+RackOptions RackHarness::options() {
+    RackOptions options;
+    options.catalogURL = catalogURL();
+    options.publicKey = signer.publicKey();
+    options.installer.places = places();
+    options.runningBundle = runningBundle;
+    options.volumeSpare = [this](const QString& path) {
+        spareAskedFor.append(path);
+        return spare;
+    };
+    options.openHost = [this] {
+        ++hostChecks;
+        return host;
+    };
+    options.desktop = desktop;
+    return options;
+}
+
+void RackHarness::serveCatalog(const QJsonObject& document) {
+    const QByteArray json = QJsonDocument(document).toJson();
+    server.route(QStringLiteral("/ostrel/catalog.json"), LocalHttpServer::Reply::ok(json));
+    server.route(QStringLiteral("/ostrel/catalog.sig"),
+                 LocalHttpServer::Reply::ok(signer.signatureFile(json)));
+}
+
+QJsonObject RackHarness::pack(const QString& id, const QString& version, qint64 build) {
+    const QString zipPath = temp.filePath(id + QStringLiteral(".zip"));
+    ZipFixture zip;
+    zip.folder(id).file(id + QStringLiteral("/sounds.txt"), "sounds of " + id.toUtf8());
+    zip.write(zipPath);
+    QFile file(zipPath);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    const QString path = QStringLiteral("/files/") + id + QStringLiteral(".zip");
+    server.route(path, LocalHttpServer::Reply::ok(bytes));
+    return QJsonObject{
+        {QStringLiteral("id"), id},
+        {QStringLiteral("name"), id},
+        {QStringLiteral("kind"), QStringLiteral("pack")},
+        {QStringLiteral("summary"), QStringLiteral("A pack")},
+        {QStringLiteral("version"), version},
+        {QStringLiteral("build"), build},
+        {QStringLiteral("file"),
+         QJsonObject{
+             {QStringLiteral("url"), server.url(path).toString()},
+             {QStringLiteral("sha256"),
+              QString::fromLatin1(
+                  QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())},
+             {QStringLiteral("size"), bytes.size()},
+         }},
+    };
+}
+
+QJsonObject RackHarness::missingApp(const QString& id) {
+    return QJsonObject{
+        {QStringLiteral("id"), id},
+        {QStringLiteral("name"), id},
+        {QStringLiteral("kind"), QStringLiteral("app")},
+        {QStringLiteral("summary"), QStringLiteral("An app")},
+        {QStringLiteral("version"), QStringLiteral("2.0")},
+        {QStringLiteral("build"), 20},
+        {QStringLiteral("file"),
+         QJsonObject{{QStringLiteral("url"), QStringLiteral("https://example.invalid/a.zip")},
+                     {QStringLiteral("sha256"), QString(64, QLatin1Char('0'))},
+                     {QStringLiteral("size"), 1000}}},
+    };
+}
+
+void RackHarness::installedPack(const QString& id, const QString& version, qint64 build) {
+    Installer installer;
+    installer.places = places();
+    Installer::Records records = installer.records();
+    records.insert(id, Installer::Record{version, build});
+    QDir().mkpath(installer.places.support);
+    installer.saveRecords(records);
+    QDir().mkpath(QDir(installer.places.packs).filePath(id));
+}
+
+QStringList RackHarness::leftovers() const {
+    return QDir(tempFolder()).entryList(QDir::Files);
+}
+
+bool refreshed(Rack& rack) {
+    rack.refresh();
+    return QTest::qWaitFor([&] { return rack.phase().kind != Rack::Loading; }, 20000);
+}
+
+bool runEnded(Rack& rack) {
+    return QTest::qWaitFor(
+        [&] { return rack.phase().kind != Rack::Working && rack.phase().kind != Rack::Loading; },
+        30000);
+}

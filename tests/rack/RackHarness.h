@@ -1,0 +1,67 @@
+#pragma once
+
+#include <CatalogSigning.h>
+#include <LocalHttpServer.h>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+#include <platform/Desktop.h>
+#include <rack/Rack.h>
+
+// A desktop that only writes down what it was asked to do.
+class WatchedDesktop final : public Desktop {
+public:
+    QStringList relaunched;
+    QStringList applications;
+    QList<QUrl> addresses;
+    QStringList revealed;
+
+    void relaunch(const QString& bundle) override { relaunched.append(bundle); }
+    void openApplication(const QString& bundle) override { applications.append(bundle); }
+    void openURL(const QUrl& url) override { addresses.append(url); }
+    void reveal(const QString& path) override { revealed.append(path); }
+};
+
+// Everything a rack test stands on: pretend install folders and a private temporary folder
+// in one test folder, a local server for the signed catalog and the archives, a signing key,
+// and the free space, host answer and running bundle the rack sees.
+class RackHarness {
+public:
+    RackHarness();
+
+    QTemporaryDir temp;
+    LocalHttpServer server;
+    CatalogSigning signer;
+    std::shared_ptr<WatchedDesktop> desktop = std::make_shared<WatchedDesktop>();
+    // Free bytes reported for any path; none means the measurement fails.
+    std::optional<std::int64_t> spare = std::int64_t(1) << 40;
+    QStringList spareAskedFor;
+    std::optional<QString> host;
+    int hostChecks = 0;
+    std::optional<QString> runningBundle;
+
+    Places places() const;
+    QString tempFolder() const;
+    QUrl catalogURL() const { return server.url(QStringLiteral("/ostrel/catalog.json")); }
+    RackOptions options();
+
+    // Serves `document` as catalog.json with a valid catalog.sig beside it.
+    void serveCatalog(const QJsonObject& document);
+    // Makes a pack archive holding one folder, serves it at /files/<id>.zip and returns the
+    // catalog entry that names it.
+    QJsonObject pack(const QString& id, const QString& version = QStringLiteral("1.0"),
+                     qint64 build = 1);
+    // A catalog entry for an app that the pretend applications folder does not hold.
+    static QJsonObject missingApp(const QString& id);
+    // Writes an install record and the pack's folder, as if `version` had been installed.
+    void installedPack(const QString& id, const QString& version, qint64 build);
+
+    // The downloaded archives left in the private temporary folder.
+    QStringList leftovers() const;
+};
+
+// Calls refresh() and waits until the rack has left the loading phase.
+bool refreshed(Rack& rack);
+// Waits until a run has ended (the phase left working and the following refresh settled).
+bool runEnded(Rack& rack);

@@ -1,0 +1,270 @@
+#include "RackHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QJsonObject withNote(QJsonObject item, const QString& note) {
+    item.insert(QStringLiteral("afterInstall"), note);
+    return item;
+}
+
+QJsonObject withSize(QJsonObject item, qint64 size) {
+    QJsonObject file = item.value(QStringLiteral("file")).toObject();
+    file.insert(QStringLiteral("size"), size);
+    item.insert(QStringLiteral("file"), file);
+    return item;
+}
+
+QJsonObject catalogOf(const QJsonArray& products) {
+    return QJsonObject{{QStringLiteral("products"), products}};
+}
+
+} // namespace
+
+class RackRunTest : public QObject {
+    Q_OBJECT
+
+    static bool packInstalled(const RackHarness& harness, const QString& id) {
+        return QFile::exists(
+            QDir(harness.places().packs).filePath(id + QStringLiteral("/sounds.txt")));
+    }
+
+private slots:
+    void aRunWithNotesEndsAllIn() {
+        RackHarness harness;
+        harness.serveCatalog(catalogOf(
+            {withNote(harness.pack(QStringLiteral("bass")), QStringLiteral("Open Bass.")),
+             harness.pack(QStringLiteral("drums")),
+             withNote(harness.pack(QStringLiteral("keys")), QStringLiteral("Restart Keys."))}));
+        Rack rack(harness.options());
+        QVERIFY(refreshed(rack));
+        QList<double> progress;
+        connect(&rack, &Rack::progressChanged, this, [&] { progress.append(rack.progress()); });
+
+        rack.start();
+        QCOMPARE(rack.phase(), Rack::Phase::working());
+        QVERIFY(runEnded(rack));
+
+        QCOMPARE(rack.notice(), (Rack::Notice{QStringLiteral("ALL IN"),
+                                              QStringLiteral("Open Bass.\n\nRestart Keys.")}));
+        QVERIFY(packInstalled(harness, QStringLiteral("bass")));
+        QVERIFY(packInstalled(harness, QStringLiteral("keys")));
+        // The refresh after the run shows everything current, so nothing stays ticked.
+        QCOMPARE(rack.phase(), Rack::Phase::ready());
+        QCOMPARE(rack.items().first().status, ItemStatus::upToDate(QStringLiteral("1.0")));
+        QVERIFY(rack.ticked().isEmpty());
+        QCOMPARE(rack.progress(), 0.0);
+        QCOMPARE(rack.message(), QString());
+        QCOMPARE(harness.leftovers(), QStringList());
+        QCOMPARE(harness.hostChecks, 0); // packs only: no host question
+
+        QVERIFY(progress.size() > 3);
+        QCOMPARE(progress.last(), 0.0);
+        QVERIFY(std::is_sorted(progress.begin(), progress.end() - 1));
+        QVERIFY(qFuzzyCompare(*(progress.end() - 2), 1.0));
+    }
+
+    void aRunWithoutNotesShowsNoNotice() {
+        RackHarness harness;
+        harness.serveCatalog(catalogOf({harness.pack(QStringLiteral("bass"))}));
+        Rack rack(harness.options());
+        QVERIFY(refreshed(rack));
+        QStringList messages;
+        connect(&rack, &Rack::messageChanged, this, [&] { messages.append(rack.message()); });
+
+        rack.start();
+        QVERIFY(runEnded(rack));
+
+        QCOMPARE(rack.notice(), std::nullopt);
+        QCOMPARE(messages, (QStringList{QStringLiteral("DOWNLOADING BASS"),
+                                        QStringLiteral("INSTALLING BASS"), QString()}));
+    }
+
+    void theSecondOfThreeDownloadsFails() {
+        RackHarness harness;
+        QJsonObject second = harness.pack(QStringLiteral("drums"));
+        harness.server.route(QStringLiteral("/files/drums.zip"),
+                             LocalHttpServer::Reply::status(404));
+        harness.serveCatalog(catalogOf(
+            {harness.pack(QStringLiteral("bass")), second, harness.pack(QStringLiteral("keys"))}));
+        Rack rack(harness.options());
+        QVERIFY(refreshed(rack));
+
+        rack.start();
+        QVERIFY(runEnded(rack));
+
+        QCOMPARE(rack.notice(),
+                 (Rack::Notice{QStringLiteral("NOT FINISHED"),
+                               QStringLiteral("drums couldn't be downloaded. Check your internet "
+                                              "and try again.")}));
+        QVERIFY(packInstalled(harness, QStringLiteral("bass")));
+        QCOMPARE(harness.server.hits(QStringLiteral("/files/keys.zip")), 0);
+        QCOMPARE(rack.items().first().status, ItemStatus::upToDate(QStringLiteral("1.0")));
+        QCOMPARE(harness.leftovers(), QStringList());
+    }
+
+    void aWrongDigestIsDamaged() {
+        RackHarness harness;
+        QJsonObject item = harness.pack(QStringLiteral("bass"));
+        QJsonObject file = item.value(QStringLiteral("file")).toObject();
+        // Letter case does not matter; a different digest does.
+        file.insert(QStringLiteral("sha256"), QString(64, QLatin1Char('A')));
+        item.insert(QStringLiteral("file"), file);
+        harness.serveCatalog(catalogOf({item}));
+        Rack rack(harness.options());
+        QVERIFY(refreshed(rack));
+
+        rack.start();
+        QVERIFY(runEnded(rack));
+
+        QCOMPARE(rack.notice(),
+                 (Rack::Notice{QStringLiteral("NOT FINISHED"),
+                               QStringLiteral("bass arrived damaged, so it wasn't installed. Try "
+                                              "again.")}));
+        QVERIFY(!packInstalled(harness, QStringLiteral("bass")));
+        QCOMPARE(harness.leftovers(), QStringList());
+    }
+
+    void anUpperCaseDigestMatches() {
+        RackHarness harness;
+        QJsonObject item = harness.pack(QStringLiteral("bass"));
+        QJsonObject file = item.value(QStringLiteral("file")).toObject();
+        file.insert(QStringLiteral("sha256"),
+                    file.value(QStringLiteral("sha256")).toString().toUpper());
+        item.insert(QStringLiteral("file"), file);
+        harness.serveCatalog(catalogOf({item}));
+        Rack rack(harness.options());
+        QVERIFY(refreshed(rack));
+
+        rack.start();
+        QVERIFY(runEnded(rack));
+
+        QCOMPARE(rack.notice(), std::nullopt);
+        QVERIFY(packInstalled(harness, QStringLiteral("bass")));
+    }
+
+    void stopDuringADownload() {
+        RackHarness harness;
+        harness.serveCatalog(catalogOf(
+            {harness.pack(QStringLiteral("bass")), harness.pack(QStringLiteral("drums"))}));
+        harness.server.route(
+            QStringLiteral("/files/bass.zip"),
+            LocalHttpServer::Reply::ok(QByteArray(4000000, 'x')).stallingAfter(100000));
+        Rack rack(harness.options());
+        QVERIFY(refreshed(rack));
+
+        rack.start();
+        QTRY_VERIFY(rack.progress() > 0);
+        // While working, ticks and refreshes are left alone.
+        const QSet<QString> ticks = rack.ticked();
+        rack.toggle(QStringLiteral("bass"));
+        rack.refresh();
+        rack.begin();
+        QCOMPARE(rack.ticked(), ticks);
+        QCOMPARE(harness.server.hits(QStringLiteral("/files/bass.zip")), 1);
+        QCOMPARE(rack.phase(), Rack::Phase::working());
+        QCOMPARE(harness.server.hits(QStringLiteral("/ostrel/catalog.json")), 1);
+
+        rack.stop();
+        QVERIFY(runEnded(rack));
+
+        QCOMPARE(rack.notice(), (Rack::Notice{QStringLiteral("NOT FINISHED"),
+                                              QStringLiteral("Stopped. What was already "
+                                                             "installed stays.")}));
+        QCOMPARE(harness.server.hits(QStringLiteral("/files/drums.zip")), 0);
+        QCOMPARE(harness.leftovers(), QStringList());
+    }
+
+    void notEnoughRoom() {
+        RackHarness harness;
+        harness.serveCatalog(
+            catalogOf({withSize(harness.pack(QStringLiteral("bass")), 1000000000)}));
+        harness.spare = 2900000000;
+        Rack rack(harness.options());
+        QVERIFY(refreshed(rack));
+
+        rack.start();
+
+        QCOMPARE(rack.notice(),
+                 (Rack::Notice{QStringLiteral("NOT ENOUGH ROOM"),
+                               QStringLiteral("This needs about 3 GB free on your Mac. Clear some "
+                                              "space and press START again.")}));
+        QCOMPARE(rack.phase(), Rack::Phase::ready());
+        QCOMPARE(harness.server.hits(QStringLiteral("/files/bass.zip")), 0);
+        // Measured next to the support folder.
+        QCOMPARE(harness.spareAskedFor,
+                 QStringList{QFileInfo(harness.places().support).absolutePath()});
+
+        // Exactly three times is still too little; one byte more is enough.
+        harness.spare = 3000000000;
+        rack.setNotice(std::nullopt);
+        rack.start();
+        QCOMPARE(rack.notice()->title, QStringLiteral("NOT ENOUGH ROOM"));
+        harness.spare = std::nullopt; // cannot be measured: counts as room
+        rack.start();
+        QCOMPARE(rack.phase(), Rack::Phase::working());
+        QVERIFY(runEnded(rack));
+    }
+
+    void anEmptyQueueOrAWrongPhaseDoesNothing() {
+        RackHarness harness;
+        harness.installedPack(QStringLiteral("bass"), QStringLiteral("1.0"), 1);
+        harness.serveCatalog(catalogOf({harness.pack(QStringLiteral("bass"))}));
+        Rack rack(harness.options());
+        rack.start(); // loading
+        QCOMPARE(rack.phase(), Rack::Phase::loading());
+        QVERIFY(refreshed(rack));
+        QVERIFY(rack.queue().isEmpty());
+
+        rack.start();
+
+        QCOMPARE(rack.phase(), Rack::Phase::ready());
+        QCOMPARE(rack.notice(), std::nullopt);
+        QCOMPARE(harness.spareAskedFor, QStringList());
+    }
+
+    void anOpenHostIsAskedAbout() {
+        RackHarness harness;
+        harness.serveCatalog(catalogOf({RackHarness::missingApp(QStringLiteral("synth")),
+                                        harness.pack(QStringLiteral("bass"))}));
+        harness.host = QStringLiteral("Logic Pro");
+        Rack rack(harness.options());
+        QVERIFY(refreshed(rack));
+
+        rack.start();
+
+        QCOMPARE(rack.hostWarning(), QStringLiteral("Logic Pro"));
+        QCOMPARE(rack.phase(), Rack::Phase::ready());
+        QCOMPARE(harness.spareAskedFor, QStringList());
+    }
+
+    void aSelfUpdateRelaunches() {
+        RackHarness harness;
+        // The own entry is delivered as a pack here so the run needs no signed bundle; the
+        // rack treats its own entry the same whatever it holds.
+        QJsonObject own = harness.pack(QStringLiteral("ostrel"));
+        QJsonObject document = catalogOf({harness.pack(QStringLiteral("bass"))});
+        document.insert(QStringLiteral("ostrel"), withNote(own, QStringLiteral("dropped")));
+        harness.serveCatalog(document);
+        harness.runningBundle = harness.temp.filePath(QStringLiteral("Ostrel.app"));
+        Rack rack(harness.options());
+        QVERIFY(refreshed(rack));
+        QCOMPARE(rack.queue().last().id, QStringLiteral("ostrel"));
+
+        rack.start();
+        QTRY_COMPARE(harness.desktop->relaunched, QStringList{*harness.runningBundle});
+
+        QCOMPARE(rack.phase(), Rack::Phase::ready());
+        QCOMPARE(rack.notice(), std::nullopt);
+        QCOMPARE(harness.server.hits(QStringLiteral("/ostrel/catalog.json")), 1);
+        QCOMPARE(harness.leftovers(), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(RackRunTest)
+#include "RackRunTest.moc"
