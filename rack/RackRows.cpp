@@ -34,6 +34,7 @@ QVariantMap row(const RackItem& rackItem) {
          item.kind == CatalogItem::Kind::app ? QStringLiteral("app") : QStringLiteral("pack")},
         {QStringLiteral("shape"), item.shape.value_or(QString())},
         {QStringLiteral("version"), item.version},
+        {QStringLiteral("size"), qint64(item.file.size)},
         {QStringLiteral("status"), statusName(status.kind())},
         {QStringLiteral("installedVersion"), hasInstalledVersion ? status.version() : QString()},
         {QStringLiteral("updateFrom"), isUpdate ? status.from() : QString()},

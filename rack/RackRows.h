@@ -9,7 +9,8 @@
 // into its kind and texts. Captions and other view decisions are made elsewhere.
 namespace RackRows {
 
-// id, name, summary, kind ("app"/"pack"), shape, version (the catalog's), status
+// id, name, summary, kind ("app"/"pack"), shape, version (the catalog's), size (the archive's
+// bytes), status
 // ("upToDate", "update", "fromAppStore", "notInstalled"), installedVersion (up to date and
 // App Store copies), updateFrom, updateTo, afterInstall, expansions (rows of the same shape).
 QVariantMap row(const RackItem& item);

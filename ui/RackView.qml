@@ -166,52 +166,38 @@ Item {
     Component {
         id: productRow
 
-        PanelPlate {
+        ModuleView {
             required property var modelData
             width: parent ? parent.width : 0
-            height: 76
-            EmbossedText {
-                anchors.verticalCenter: parent.verticalCenter
-                x: 20
-                size: 11
-                text: parent.modelData.name
-            }
+            product: modelData
+            rack: root.rack
         }
     }
 
     Component {
         id: comingRow
 
-        PanelPlate {
+        ComingModule {
             required property var modelData
             width: parent ? parent.width : 0
-            height: 76
-            EmbossedText {
-                anchors.verticalCenter: parent.verticalCenter
-                x: 20
-                size: 11
-                text: parent.modelData.name
-            }
+            item: modelData
+            rack: root.rack
         }
     }
 
     Component {
         id: startBar
 
-        PanelPlate {
-            implicitHeight: 84
+        StartBar {
+            rack: root.rack
         }
     }
 
     Component {
         id: themePicker
 
-        Rectangle {
-            color: Qt.rgba(0, 0, 0, 0.4)
-            MouseArea {
-                anchors.fill: parent
-                onClicked: root.picking = false
-            }
+        ThemePicker {
+            onDone: root.picking = false
         }
     }
 }

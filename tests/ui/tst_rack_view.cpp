@@ -42,10 +42,20 @@ Window {
         property string noticeTitle
         property string noticeText
         property bool ostrelMustMove: false
+        property var ticked: []
+        property double progress: 0
+        property string message
+        property int queueCount: 0
+        property double queueBytes: 0
         property int refreshes: 0
         property int begins: 0
         property int moves: 0
         function refresh() { refreshes++ }
+        function toggle(id) {}
+        function start() {}
+        function stop() {}
+        function openItem(id) {}
+        function openComing(id) {}
         function begin() { begins++ }
         function moveToApplications() { moves++ }
         function clearHostWarning() { hostWarning = "" }

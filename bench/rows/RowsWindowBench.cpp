@@ -1,0 +1,142 @@
+// Prints the window's figures with the rows, start bar and picker in place: time from launch
+// to the first frame while the catalog is still loading, resident memory with 100 products,
+// the time a theme switch takes to rebuild and draw the window, and the frame rate while the
+// list of 100 products scrolls. Needs a display (xvfb-run); see run.sh.
+#include "../../tests/ui/RowsFixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
+#include <algorithm>
+#include <themes/ThemeStore.h>
+#include <ui/PanelFonts.h>
+#include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
+
+namespace {
+
+// Milliseconds since the kernel started this process, so loading the program counts too.
+double sinceLaunch() {
+    QFile stat(u"/proc/self/stat"_qs);
+    QFile uptime(u"/proc/uptime"_qs);
+    if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const double startTicks = fields.value(19).toDouble();
+    const double now = uptime.readAll().split(' ').value(0).toDouble();
+    return (now - startTicks / double(sysconf(_SC_CLK_TCK))) * 1000.0;
+}
+
+double residentMB() {
+    QFile status(u"/proc/self/status"_qs);
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+    return -1;
+}
+
+// Runs the event loop until the window has presented one more frame.
+void waitForFrame(QQuickWindow* window) {
+    QEventLoop loop;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    window->update();
+    loop.exec();
+}
+
+QVariantList products(int count) {
+    QVariantList rows;
+    for (int i = 0; i < count; ++i) {
+        const char* statuses[] = {"update", "notInstalled", "upToDate", "fromAppStore"};
+        rows.append(RowsFixture::row(u"product-%1"_qs.arg(i), QString::fromLatin1(statuses[i % 4]),
+                                     i % 3 == 0 ? u"pack"_qs : u"app"_qs));
+    }
+    return rows;
+}
+
+// Switches the theme a dozen times and reports how long the window took to be rebuilt and
+// drawn in the new colours.
+QString themeSwitch(QQuickWindow* window) {
+    QList<double> switches;
+    const QStringList themes{u"ivory"_qs, u"zebra"_qs, u"deep-field"_qs, u"default"_qs};
+    for (int i = 0; i < 12; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        ThemeStore::shared()->use(QVariant(themes[i % themes.size()]));
+        waitForFrame(window);
+        switches.append(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(switches.begin(), switches.end());
+    return u"rebuilt and drawn: median %1 ms, worst %2 ms (target 100)"_qs
+        .arg(switches[switches.size() / 2])
+        .arg(switches.last());
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QGuiApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    PanelFonts::install();
+    ThemeStore::shared()->use(QVariant(u"default"_qs));
+    QTextStream out(stdout);
+
+    QQmlEngine engine;
+    engine.addImportPath(u"qrc:/"_qs);
+    QQmlComponent component(&engine);
+    component.setData(RowsFixture::windowSource, QUrl(u"qrc:/bench/RowsWindow.qml"_qs));
+    std::unique_ptr<QObject> created(component.create());
+    auto* window = qobject_cast<QQuickWindow*>(created.get());
+    if (window == nullptr) {
+        out << component.errorString() << Qt::endl;
+        return 1;
+    }
+    QObject* rack = window->property("rack").value<QObject*>();
+    rack->setProperty("phaseKind", 1);
+    waitForFrame(window);
+    out << "first frame, catalog loading: " << sinceLaunch() << " ms after launch (target 400)"
+        << Qt::endl;
+
+    out << "theme switch, no rows yet, " << themeSwitch(window) << Qt::endl;
+
+    rack->setProperty("items", products(100));
+    rack->setProperty("phaseKind", 2);
+    waitForFrame(window);
+    waitForFrame(window);
+    out << "resident memory, 100 products: " << residentMB() << " MB (target 150)" << Qt::endl;
+
+    out << "theme switch, 100 products, " << themeSwitch(window) << Qt::endl;
+
+    QQuickItem* list = RowsFixture::findOne(window->contentItem(), u"productList"_qs);
+    const double most = list->property("contentHeight").toDouble() - list->height();
+    int frames = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    QElapsedTimer scrolling;
+    scrolling.start();
+    while (scrolling.elapsed() < 3000) {
+        const double phase = (scrolling.elapsed() % 1500) / 1500.0;
+        list->setProperty("contentY", most * phase);
+        waitForFrame(window);
+    }
+    out << "scrolling 100 products: " << frames * 1000.0 / scrolling.elapsed()
+        << " frames per second (the backdrop draws at most 20)" << Qt::endl;
+    return 0;
+}

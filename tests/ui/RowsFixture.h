@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QVariantMap>
+
+// Helpers for the tests that load the product rows, the start bar and the theme picker.
+namespace RowsFixture {
+
+// The window's root view over a rack whose fields the test sets directly, and which records
+// the operations the views call.
+extern const char windowSource[];
+
+// Every item of the visual tree (repeaters' and loaders' items included) with that name.
+QList<QQuickItem*> findAll(QQuickItem* root, const QString& name);
+QQuickItem* findOne(QQuickItem* root, const QString& name);
+
+// The product row (big or small) drawn for the rack row with that id.
+QQuickItem* rowFor(QQuickWindow* window, const QString& id);
+// A named item inside a row.
+QQuickItem* inRow(QQuickWindow* window, const QString& id, const QString& name);
+
+// Scrolls the window's product list so that the item is in view, and lets the window draw.
+void bringIntoView(QQuickWindow* window, QQuickItem* item);
+
+QPoint centreOf(QQuickItem* item);
+void click(QQuickWindow* window, QQuickItem* item);
+// The colour drawn at an item's centre.
+QColor colourAt(const QImage& image, QQuickItem* item);
+// How far apart two colours are, the largest of the three channel differences.
+int distance(const QColor& a, const QColor& b);
+
+// Saves a window grab under screenshots/ in the build folder for people to look at.
+QImage screenshot(QQuickWindow* window, const QString& name);
+
+// A rack row as the rack hands it to the views.
+QVariantMap row(const QString& id, const QString& status, const QString& kind = u"app"_qs);
+
+// Gives the fixture rack one row of every kind the rows distinguish (an update, a missing
+// product, an installed one with two expansions in its tray, an App Store copy and an
+// installed pack), two announcements (one with a link) and the default ticks.
+void fill(QObject* rack, int phase);
+
+} // namespace RowsFixture

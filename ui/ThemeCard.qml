@@ -1,0 +1,112 @@
+import QtQuick
+import QtQuick.Templates as T
+import Ostrel.Themes
+import Ostrel.Ui
+import Qt5Compat.GraphicalEffects
+
+// One theme in the picker, drawn in the theme's own colours; the theme in use wears an
+// accent border and glows. A plain button: the whole rounded card takes clicks.
+T.AbstractButton {
+    id: card
+
+    // The theme the card shows.
+    required property var theme
+    property bool chosen: false
+
+    readonly property var fill: ViewRules.cardFill(theme.mesh, ThemeStore.current.panel)
+    readonly property var frame: ViewRules.cardFrame(chosen)
+
+    implicitWidth: 132
+    implicitHeight: 58
+    padding: 9
+    hoverEnabled: false
+
+    Accessible.role: Accessible.Button
+    Accessible.name: ViewRules.cardLabel(theme.name, theme.about)
+    Accessible.selectable: true
+    Accessible.selected: chosen
+    Accessible.onPressAction: card.clicked()
+
+    background: Item {
+        RectangularGlow {
+            anchors.fill: parent
+            visible: card.frame.glowOpacity > 0
+            glowRadius: 4
+            spread: 0
+            cornerRadius: 8 + glowRadius
+            color: Qt.rgba(ThemeStore.current.glow.r, ThemeStore.current.glow.g,
+                           ThemeStore.current.glow.b, card.frame.glowOpacity)
+        }
+
+        Rectangle {
+            id: shape
+            anchors.fill: parent
+            radius: 8
+            visible: false
+        }
+
+        LinearGradient {
+            objectName: "cardFill"
+            anchors.fill: parent
+            source: shape
+            start: Qt.point(0, 0)
+            end: Qt.point(width, height)
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: card.fill[0] }
+                GradientStop { position: 0.5; color: card.fill[Math.min(1, card.fill.length - 1)] }
+                GradientStop { position: 1.0; color: card.fill[card.fill.length - 1] }
+            }
+        }
+
+        Rectangle {
+            objectName: "cardBorder"
+            anchors.fill: parent
+            radius: 8
+            color: "transparent"
+            border.width: card.frame.borderWidth
+            border.color: card.frame.accentBorder
+                          ? ThemeStore.current.accent
+                          : Qt.rgba(1, 1, 1, card.frame.borderOpacity)
+        }
+
+        FocusRing {
+            target: card
+            cornerRadius: 8
+        }
+    }
+
+    contentItem: Column {
+        spacing: 2
+
+        Item {
+            width: 1
+            height: Math.max(0, card.availableHeight - name.height - dot.height - 2)
+        }
+
+        Text {
+            id: name
+            width: card.availableWidth
+            text: card.theme.name
+            textFormat: Text.PlainText
+            font.family: Look.monoFamily
+            font.pixelSize: 11
+            font.bold: true
+            font.letterSpacing: 0.8
+            color: card.theme.caseText
+            // A long name first shrinks, to 70 % at most, and only then is cut off.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 8
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            Accessible.ignored: true
+        }
+
+        Rectangle {
+            id: dot
+            width: 7
+            height: 7
+            radius: 3.5
+            color: card.theme.accent
+        }
+    }
+}

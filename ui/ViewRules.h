@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQmlIntegration>
+#include <themes/ThemeStore.h>
+
+// The product rows', start bar's and theme picker's rules for QML: thin calls into RowRules,
+// StartBarRules and PickerRules with the rack's fields as the rack hands them to the views.
+// Phases are the rack's phase kinds (offline, loading, ready, working as 0 to 3); statuses
+// are the rows' status names. Holds no state.
+class ViewRules : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(int lampCount READ lampCount CONSTANT)
+    Q_PROPERTY(QString webDomain READ webDomain CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    int lampCount() const;
+    QString webDomain() const;
+
+    // row: one of the rack's rows (status, installedVersion, updateFrom, updateTo, version,
+    // size).
+    Q_INVOKABLE QString versionText(const QVariantMap& row) const;
+    Q_INVOKABLE bool tickAvailable(const QString& status, int phase) const;
+    // enabled, lit, keyLight (the face), ringOpacity, opacity and value (the spoken value).
+    Q_INVOKABLE QVariantMap tickLook(bool on, bool available) const;
+    Q_INVOKABLE QString openLabel(const QString& kind) const;
+    Q_INVOKABLE bool openShown(const QString& status) const;
+    Q_INVOKABLE QString moreLabel(const QString& name) const;
+    Q_INVOKABLE QString moreHint() const;
+
+    Q_INVOKABLE QString caption(int phase, const QString& message, int queueCount,
+                                qint64 queueBytes) const;
+    // One Boolean per lamp, from the left.
+    Q_INVOKABLE QVariantList lampsLit(int phase, double progress) const;
+    // label, keyLight (the face), enabled and stops.
+    Q_INVOKABLE QVariantMap startKey(int phase, int queueCount) const;
+
+    // The picker's list lines: title (empty for a row of cards), themes (the cards' theme
+    // values) and gapAbove.
+    Q_INVOKABLE QVariantList themeList(ThemeStore* store, int columns) const;
+    Q_INVOKABLE int gridColumns(double width) const;
+    Q_INVOKABLE double cardWidth(double width) const;
+    // mesh: the card theme's mesh colours; the result is the fill's colours, one for a flat
+    // card.
+    Q_INVOKABLE QVariantList cardFill(const QVariantList& mesh, const QColor& panelInUse) const;
+    // borderWidth, accentBorder, borderOpacity, glowOpacity.
+    Q_INVOKABLE QVariantMap cardFrame(bool chosen) const;
+    Q_INVOKABLE QString cardLabel(const QString& name, const QString& about) const;
+};
