@@ -32,6 +32,8 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             Accessible.role: Accessible.StaticText
+            // Hidden overlays and panels must not reach screen readers.
+            Accessible.ignored: !visible
             Accessible.name: text
         }
 

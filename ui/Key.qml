@@ -27,6 +27,8 @@ T.Button {
     font.letterSpacing: 1.2
 
     Accessible.role: Accessible.Button
+    // Hidden overlays and panels must not reach screen readers.
+    Accessible.ignored: !visible
     Accessible.name: text
     Accessible.description: hint
     Accessible.onPressAction: key.clicked()

@@ -58,6 +58,8 @@ Item {
                 font.weight: Font.Black
                 color: ThemeStore.current.labelText
                 Accessible.role: Accessible.Heading
+                // Hidden overlays and panels must not reach screen readers.
+                Accessible.ignored: !visible
                 Accessible.name: text
             }
 
@@ -73,6 +75,8 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 Accessible.role: Accessible.StaticText
+                // Hidden overlays and panels must not reach screen readers.
+                Accessible.ignored: !visible
                 Accessible.name: text
             }
 
