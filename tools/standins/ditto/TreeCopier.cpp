@@ -1,5 +1,6 @@
 #include "TreeCopier.h"
 
+#include "ArchiveCopy.h"
 #include "ArchiveHandles.h"
 #include "ToolFailure.h"
 
@@ -11,10 +12,7 @@
 
 namespace {
 
-[[noreturn]] void fail(archive* a, const std::string& what) {
-    const char* detail = archive_error_string(a);
-    throw ToolFailure(what + (detail ? std::string(": ") + detail : std::string()));
-}
+using ArchiveCopy::fail;
 
 bool isFolder(const std::string& path) {
     struct stat info {};
@@ -37,24 +35,6 @@ int writeFlags() {
         flags |= ARCHIVE_EXTRACT_OWNER;
     }
     return flags;
-}
-
-void copyData(archive* reader, archive* writer, const std::string& name) {
-    const void* block = nullptr;
-    size_t size = 0;
-    la_int64_t offset = 0;
-    for (;;) {
-        const int status = archive_read_data_block(reader, &block, &size, &offset);
-        if (status == ARCHIVE_EOF) {
-            return;
-        }
-        if (status != ARCHIVE_OK) {
-            fail(reader, "can't read " + name);
-        }
-        if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK) {
-            fail(writer, "can't write " + name);
-        }
-    }
 }
 
 } // namespace
@@ -118,15 +98,7 @@ void copy(const std::string& given, const std::string& destination) {
         if (archive_entry_filetype(entry) == AE_IFDIR) {
             archive_read_disk_descend(reader.get());
         }
-        if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN) {
-            fail(writer.get(), "can't copy " + name);
-        }
-        if (archive_entry_filetype(entry) == AE_IFREG) {
-            copyData(reader.get(), writer.get(), name);
-        }
-        if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN) {
-            fail(writer.get(), "can't finish " + name);
-        }
+        ArchiveCopy::writeEntry(reader.get(), writer.get(), entry, name, "copy");
     }
     if (archive_write_close(writer.get()) < ARCHIVE_WARN) {
         fail(writer.get(), "can't finish copying to " + target);

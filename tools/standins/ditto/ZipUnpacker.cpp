@@ -1,5 +1,6 @@
 #include "ZipUnpacker.h"
 
+#include "ArchiveCopy.h"
 #include "ArchiveHandles.h"
 #include "PathRules.h"
 #include "ToolFailure.h"
@@ -13,6 +14,8 @@
 
 namespace {
 
+using ArchiveCopy::fail;
+
 // Large enough that reading costs few system calls, small enough to keep memory flat.
 constexpr std::size_t readBlockSize = 256 * 1024;
 
@@ -21,11 +24,6 @@ constexpr std::size_t readBlockSize = 256 * 1024;
 constexpr int writeFlags = ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
                            ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                            ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS;
-
-[[noreturn]] void fail(archive* a, const std::string& what) {
-    const char* detail = archive_error_string(a);
-    throw ToolFailure(what + (detail ? std::string(": ") + detail : std::string()));
-}
 
 // Refuses what libarchive would create without complaint but could reach outside the folder
 // or should never come from a download: links leaving it, hard links, devices and pipes.
@@ -52,25 +50,6 @@ void checkEntry(archive_entry* entry, const std::string& name) {
     }
     // A downloaded file never becomes set-user-ID or set-group-ID.
     archive_entry_set_perm(entry, archive_entry_perm(entry) & ~mode_t(S_ISUID | S_ISGID));
-}
-
-void copyData(archive* reader, archive* writer, const std::string& name) {
-    const void* block = nullptr;
-    size_t size = 0;
-    la_int64_t offset = 0;
-    for (;;) {
-        const int status = archive_read_data_block(reader, &block, &size, &offset);
-        if (status == ARCHIVE_EOF) {
-            return;
-        }
-        // A warning here is a checksum mismatch: the data is corrupt.
-        if (status != ARCHIVE_OK) {
-            fail(reader, "can't read " + name);
-        }
-        if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK) {
-            fail(writer, "can't write " + name);
-        }
-    }
 }
 
 // An archive with no entries is only its closing record, which the reader does not recognise
@@ -127,15 +106,7 @@ void unpack(const std::string& archivePath, const std::string& folder) {
             continue;
         }
         checkEntry(entry, name);
-        if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN) {
-            fail(writer.get(), "can't unpack " + name);
-        }
-        if (archive_entry_filetype(entry) == AE_IFREG) {
-            copyData(reader.get(), writer.get(), name);
-        }
-        if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN) {
-            fail(writer.get(), "can't finish " + name);
-        }
+        ArchiveCopy::writeEntry(reader.get(), writer.get(), entry, name, "unpack");
     }
     // Folder modes and times are set here, after their contents were written.
     if (archive_write_close(writer.get()) < ARCHIVE_WARN) {
