@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Layouts
 import Ostrel.Themes
 import Ostrel.Ui
-import Qt5Compat.GraphicalEffects
 
 // An announced product: laid out like a product row, with the date it comes instead of a
 // status, and a key to its web page when the catalog gives one.
@@ -96,11 +95,11 @@ Item {
                 width: 10
                 height: 10
 
-                RectangularGlow {
+                SoftShape {
                     anchors.fill: parent
-                    glowRadius: 4
-                    spread: 0.1
-                    cornerRadius: 5 + glowRadius
+                    anchors.margins: -4
+                    radius: 5 + 4
+                    softness: 2 * 4
                     color: ThemeStore.current.glow
                 }
 

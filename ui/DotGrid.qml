@@ -1,7 +1,6 @@
 import QtQuick
 import Ostrel.Themes
 import Ostrel.Ui
-import Qt5Compat.GraphicalEffects
 
 // Four rows of four dots, some of them lit, centred in the space given.
 Item {
@@ -24,11 +23,14 @@ Item {
                            : Qt.rgba(ThemeStore.current.labelText.r,
                                      ThemeStore.current.labelText.g,
                                      ThemeStore.current.labelText.b, 0.22)
-                layer.enabled: lit
-                layer.effect: Glow {
-                    transparentBorder: true
-                    radius: 2
-                    samples: 5
+
+                SoftShape {
+                    z: -1
+                    visible: parent.lit
+                    anchors.fill: parent
+                    anchors.margins: -2
+                    radius: parent.radius + 2
+                    softness: 4
                     color: Qt.rgba(ThemeStore.current.glow.r, ThemeStore.current.glow.g,
                                    ThemeStore.current.glow.b, 0.7)
                 }

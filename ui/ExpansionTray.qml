@@ -1,7 +1,6 @@
 import QtQuick
 import Ostrel.Themes
 import Ostrel.Ui
-import Qt5Compat.GraphicalEffects
 
 // The recessed tray under a product's row that holds its expansions, small.
 Item {
@@ -20,28 +19,23 @@ Item {
         color: ThemeStore.current.sharedModule
     }
 
-    // The edge is darker at the top than at the bottom, so the tray looks pressed in.
-    Item {
+    // The edge is darker at the top than at the bottom, so the tray looks pressed in: the
+    // shading covers the whole well, and the well's own colour covers all but a one-point
+    // edge of it again.
+    Rectangle {
         anchors.fill: parent
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: tray.width
-                height: tray.height
-                radius: 8
-                color: "transparent"
-                border.width: 1
-                border.color: "white"
-            }
+        radius: 8
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.5) }
+            GradientStop { position: 1; color: Qt.rgba(1, 1, 1, 0.08) }
         }
+    }
 
-        Rectangle {
-            anchors.fill: parent
-            gradient: Gradient {
-                GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.5) }
-                GradientStop { position: 1; color: Qt.rgba(1, 1, 1, 0.08) }
-            }
-        }
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: 1
+        radius: 7
+        color: well.color
     }
 
     Column {

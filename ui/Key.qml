@@ -2,7 +2,6 @@ import QtQuick
 import Ostrel.Themes
 import Ostrel.Ui
 import QtQuick.Templates as T
-import Qt5Compat.GraphicalEffects
 
 // A push key: a cap over a dark base band as deep as the key, drawn lower while pressed.
 // The whole frame takes clicks.
@@ -42,15 +41,18 @@ T.Button {
         implicitWidth: key.implicitWidth
         implicitHeight: key.implicitHeight
 
-        layer.enabled: true
-        // A pressed cap reaches below the frame; the layer keeps that part.
-        layer.sourceRect: Qt.rect(0, 0, width, height + key.depth)
-        layer.effect: DropShadow {
-            transparentBorder: true
-            horizontalOffset: 0
-            verticalOffset: 2
-            radius: 1.5
-            samples: 5
+        // The key's shadow, softly one point below the cap and base; a pressed cap reaches
+        // below the frame and takes its shadow with it.
+        SoftShape {
+            readonly property real shapeTop: Math.min(key.geometry.capTop, key.geometry.baseTop)
+            readonly property real shapeBottom: Math.max(key.geometry.capTop + key.geometry.capHeight,
+                                                    key.geometry.baseTop + key.geometry.baseHeight)
+            x: -1.5
+            y: shapeTop + 2 - 1.5
+            width: parent.width + 3
+            height: shapeBottom - shapeTop + 3
+            radius: key.cornerRadius + 1.5
+            softness: 3
             color: Qt.rgba(0, 0, 0, 0.3)
         }
 

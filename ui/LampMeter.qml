@@ -1,7 +1,6 @@
 import QtQuick
 import Ostrel.Themes
 import Ostrel.Ui
-import Qt5Compat.GraphicalEffects
 
 // The start bar's progress meter: sixteen lamps in slots that share the width equally.
 // Only for the eye: the caption beside it says what is going on.
@@ -25,14 +24,13 @@ Row {
             width: meter.width / ViewRules.lampCount
             height: 14
 
-            RectangularGlow {
+            SoftShape {
                 anchors.centerIn: parent
-                width: 14
-                height: 14
+                width: 14 + 2 * 3
+                height: 14 + 2 * 3
                 visible: parent.on
-                glowRadius: 3
-                spread: 0.2
-                cornerRadius: 7 + glowRadius
+                radius: width / 2
+                softness: 2 * 3
                 color: ThemeStore.current.glow
             }
 

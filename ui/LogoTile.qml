@@ -20,13 +20,13 @@ Item {
         width: tileView.tile.side
         height: tileView.tile.side
 
-        layer.enabled: true
-        layer.effect: DropShadow {
-            transparentBorder: true
-            horizontalOffset: 0
-            verticalOffset: 1
-            radius: 1.5
-            samples: 5
+        SoftShape {
+            x: -1.5
+            y: 1 - 1.5
+            width: parent.width + 3
+            height: parent.height + 3
+            radius: tileView.tile.cornerRadius + 1.5
+            softness: 3
             color: Qt.rgba(0, 0, 0, 0.3)
         }
 

@@ -1,7 +1,6 @@
 import QtQuick
 import Ostrel.Themes
 import Ostrel.Ui
-import Qt5Compat.GraphicalEffects
 
 // A lamp and its word for the detected status of a product, named as the rack's rows name
 // it ("upToDate", "update", "fromAppStore", "notInstalled").
@@ -24,6 +23,16 @@ Row {
         height: 10
         anchors.verticalCenter: parent.verticalCenter
 
+        SoftShape {
+            visible: lamp.lit
+            anchors.fill: parent
+            anchors.margins: -4
+            radius: 5 + 4
+            softness: 8
+            color: lamp.lit ? Qt.rgba(lamp.colour.r, lamp.colour.g, lamp.colour.b, 0.6)
+                            : "transparent"
+        }
+
         Rectangle {
             id: bulb
             anchors.fill: parent
@@ -31,14 +40,6 @@ Row {
             color: lamp.lit ? lamp.colour : ThemeStore.current.sharedModule
             border.width: 1
             border.color: Qt.rgba(0, 0, 0, 0.5)
-            layer.enabled: lamp.lit
-            layer.effect: Glow {
-                transparentBorder: true
-                radius: 4
-                samples: 9
-                spread: 0.1
-                color: lamp.lit ? lamp.colour : "transparent"
-            }
         }
     }
 

@@ -28,12 +28,12 @@ T.AbstractButton {
     Accessible.onPressAction: card.clicked()
 
     background: Item {
-        RectangularGlow {
+        SoftShape {
             anchors.fill: parent
+            anchors.margins: -4
             visible: card.frame.glowOpacity > 0
-            glowRadius: 4
-            spread: 0
-            cornerRadius: 8 + glowRadius
+            radius: 8 + 4
+            softness: 2 * 4
             color: Qt.rgba(ThemeStore.current.glow.r, ThemeStore.current.glow.g,
                            ThemeStore.current.glow.b, card.frame.glowOpacity)
         }

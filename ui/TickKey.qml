@@ -1,7 +1,6 @@
 import QtQuick
 import Ostrel.Themes
 import Ostrel.Ui
-import Qt5Compat.GraphicalEffects
 
 // The key that ticks a product for the next install run: a lit dot when ticked and usable,
 // otherwise a ring. A key that cannot be used is dimmed as a whole.
@@ -44,14 +43,14 @@ Key {
         width: 12
         height: 12
 
-        // The glow is drawn by one cheap shader under the dot rather than an offscreen pass,
-        // so a long list of ticked rows stays quick to build and scroll.
-        RectangularGlow {
+        // The glow is plain geometry under the dot rather than an offscreen pass, so a long
+        // list of ticked rows stays quick to build and scroll.
+        SoftShape {
             anchors.fill: parent
+            anchors.margins: -4
             visible: tick.look.lit
-            glowRadius: 4
-            spread: 0.2
-            cornerRadius: width / 2 + glowRadius
+            radius: width / 2
+            softness: 2 * 4
             color: ThemeStore.current.glow
         }
 
