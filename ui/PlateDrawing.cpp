@@ -2,6 +2,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickWindow>
 #include <array>
 #include <cmath>
 #include <ui/PlateDrawing.h>
@@ -21,21 +22,32 @@ QPainterPath roundedRect(const QRectF& rect, qreal radius) {
 }
 
 // A small Gaussian blur (sigma one point) of a premultiplied image, in place: enough to
-// soften a three-point stroke into a bevel.
-void blur(QImage& image) {
+// soften a three-point stroke into a bevel. Only the band within `reach` pixels of the
+// image's border is blurred; the rest must be, and stays, transparent.
+void blur(QImage& image, int reach) {
     constexpr std::array<int, 5> weights{1, 4, 6, 4, 1};
     const int width = image.width();
     const int height = image.height();
+    const auto inBand = [&](int x, int y) {
+        return x < reach || y < reach || x >= width - reach || y >= height - reach;
+    };
     QImage pass(image.size(), image.format());
+    pass.fill(Qt::transparent);
     auto run = [&](const QImage& from, QImage& to, bool horizontal) {
+        const auto* source = reinterpret_cast<const QRgb*>(from.constBits());
+        const qsizetype stride = from.bytesPerLine() / qsizetype(sizeof(QRgb));
         for (int y = 0; y < height; ++y) {
             auto* out = reinterpret_cast<QRgb*>(to.scanLine(y));
             for (int x = 0; x < width; ++x) {
+                if (!inBand(x, y)) {
+                    x = width - reach - 1;
+                    continue;
+                }
                 int sum[4] = {0, 0, 0, 0};
                 for (int k = -2; k <= 2; ++k) {
                     const int sx = horizontal ? std::clamp(x + k, 0, width - 1) : x;
                     const int sy = horizontal ? y : std::clamp(y + k, 0, height - 1);
-                    const QRgb px = reinterpret_cast<const QRgb*>(from.constScanLine(sy))[sx];
+                    const QRgb px = source[sy * stride + sx];
                     const int w = weights[static_cast<std::size_t>(k + 2)];
                     sum[0] += qRed(px) * w;
                     sum[1] += qGreen(px) * w;
@@ -48,6 +60,62 @@ void blur(QImage& image) {
     };
     run(image, pass, true);
     run(pass, image, false);
+}
+
+// The plate's picture in device pixels.
+QImage drawPlate(const PlateLook& look) {
+    const QRectF frame(QPointF(0, 0), look.size);
+    const int w = static_cast<int>(std::ceil(frame.width() * look.scale));
+    const int h = static_cast<int>(std::ceil(frame.height() * look.scale));
+    QImage picture(w, h, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(look.scale);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath outline = roundedRect(frame, look.cornerRadius);
+
+    if (!look.colors.isEmpty()) {
+        QLinearGradient fill(frame.topLeft(), frame.bottomRight());
+        const auto count = look.colors.size();
+        for (qsizetype i = 0; i < count; ++i) {
+            const qreal at = count == 1 ? 0.0 : qreal(i) / qreal(count - 1);
+            fill.setColorAt(at, look.colors.at(i).value<QColor>());
+        }
+        painter.fillPath(outline, fill);
+    }
+
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(withAlpha(look.edge, 0.9), 1.5));
+    painter.drawPath(
+        roundedRect(frame.adjusted(0.75, 0.75, -0.75, -0.75), look.cornerRadius - 0.75));
+
+    QImage bevel(w, h, QImage::Format_ARGB32_Premultiplied);
+    bevel.setDevicePixelRatio(look.scale);
+    bevel.fill(Qt::transparent);
+    {
+        QPainter bevelPainter(&bevel);
+        bevelPainter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient shade(0, 0, 0, frame.height());
+        shade.setColorAt(0, withAlpha(Qt::black, 0.45));
+        shade.setColorAt(0.5, Qt::transparent);
+        shade.setColorAt(1, withAlpha(Qt::white, 0.07));
+        bevelPainter.setPen(QPen(QBrush(shade), 3));
+        bevelPainter.drawPath(
+            roundedRect(frame.adjusted(1.5, 1.5, -1.5, -1.5), look.cornerRadius - 1.5));
+    }
+    // The stroke stays within three points of the edge, or inside the corners' squares; the
+    // blur carries it two pixels further.
+    const int reach =
+        static_cast<int>(std::ceil((std::max(3.0, look.cornerRadius) + 4) * look.scale)) + 2;
+    blur(bevel, reach);
+    painter.save();
+    painter.setClipPath(outline);
+    painter.drawImage(QPointF(0, 0), bevel);
+    painter.restore();
+
+    painter.setPen(QPen(withAlpha(Qt::white, 0.08), 0.7));
+    painter.drawPath(outline);
+    return picture;
 }
 
 } // namespace
@@ -83,49 +151,20 @@ void PlateDrawing::setCornerRadius(qreal radius) {
     update();
 }
 
+void PlateDrawing::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemSceneChange) {
+        m_images = PlateImages::of(value.window);
+    }
+}
+
 void PlateDrawing::paint(QPainter* painter) {
-    const QRectF frame(0, 0, width(), height());
-    if (frame.isEmpty()) {
+    const QSizeF size(width(), height());
+    if (size.isEmpty()) {
         return;
     }
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QPainterPath outline = roundedRect(frame, m_cornerRadius);
-
-    if (!m_colors.isEmpty()) {
-        QLinearGradient fill(frame.topLeft(), frame.bottomRight());
-        const auto count = m_colors.size();
-        for (qsizetype i = 0; i < count; ++i) {
-            const qreal at = count == 1 ? 0.0 : qreal(i) / qreal(count - 1);
-            fill.setColorAt(at, m_colors.at(i).value<QColor>());
-        }
-        painter->fillPath(outline, fill);
-    }
-
-    painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(withAlpha(m_edge, 0.9), 1.5));
-    painter->drawPath(roundedRect(frame.adjusted(0.75, 0.75, -0.75, -0.75), m_cornerRadius - 0.75));
-
-    const int w = static_cast<int>(std::ceil(frame.width()));
-    const int h = static_cast<int>(std::ceil(frame.height()));
-    QImage bevel(w, h, QImage::Format_ARGB32_Premultiplied);
-    bevel.fill(Qt::transparent);
-    {
-        QPainter bevelPainter(&bevel);
-        bevelPainter.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient shade(0, 0, 0, frame.height());
-        shade.setColorAt(0, withAlpha(Qt::black, 0.45));
-        shade.setColorAt(0.5, Qt::transparent);
-        shade.setColorAt(1, withAlpha(Qt::white, 0.07));
-        bevelPainter.setPen(QPen(QBrush(shade), 3));
-        bevelPainter.drawPath(
-            roundedRect(frame.adjusted(1.5, 1.5, -1.5, -1.5), m_cornerRadius - 1.5));
-    }
-    blur(bevel);
-    painter->save();
-    painter->setClipPath(outline);
-    painter->drawImage(QPointF(0, 0), bevel);
-    painter->restore();
-
-    painter->setPen(QPen(withAlpha(Qt::white, 0.08), 0.7));
-    painter->drawPath(outline);
+    const PlateLook look{size, window() ? window()->effectiveDevicePixelRatio() : 1.0, m_colors,
+                         m_edge, m_cornerRadius};
+    const QImage picture = m_images ? m_images->picture(look, drawPlate) : drawPlate(look);
+    painter->drawImage(QRectF(QPointF(0, 0), size), picture);
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QQuickPaintedItem>
 #include <QVariantList>
 #include <QtQmlIntegration>
+#include <ui/PlateImages.h>
 
 // The metal plate behind a panel: a diagonal gradient through the given colours, an edge
 // border, a soft bevel darker at the top and lighter at the bottom, and a faint hairline.
+// Plates of the same size and colours in one window share one drawn picture.
 class PlateDrawing : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -33,8 +36,12 @@ signals:
     void edgeChanged();
     void cornerRadiusChanged();
 
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
 private:
     QVariantList m_colors;
     QColor m_edge;
     qreal m_cornerRadius = 12;
+    QPointer<PlateImages> m_images;
 };

@@ -83,29 +83,31 @@ Item {
                         onAction: root.rack.refresh()
                     }
 
-                    Flickable {
+                    // Only the rows in and near the view exist: a long list costs no more
+                    // to build, rebuild in another theme or scroll than a screenful.
+                    ListView {
                         id: list
                         objectName: "productList"
                         anchors.fill: parent
                         anchors.margins: -10
                         visible: root.view.showsList
                         clip: true
-                        contentWidth: width
-                        contentHeight: rows.implicitHeight + 20
+                        topMargin: 10
+                        bottomMargin: 10
+                        spacing: 12
+                        cacheBuffer: 1200
                         boundsBehavior: Flickable.StopAtBounds
                         ScrollBar.vertical: ScrollBar {}
+                        model: root.rack.items
+                        delegate: productRow
 
-                        Column {
-                            id: rows
+                        footer: Column {
                             x: 10
-                            y: 10
                             width: list.width - 20
-                            spacing: 12
+                            topPadding: root.rack.items.length > 0
+                                        && root.rack.coming.length > 0 ? list.spacing : 0
+                            spacing: list.spacing
 
-                            Repeater {
-                                model: root.rack.items
-                                delegate: productRow
-                            }
                             Repeater {
                                 model: root.rack.coming
                                 delegate: comingRow
@@ -168,7 +170,8 @@ Item {
 
         ModuleView {
             required property var modelData
-            width: parent ? parent.width : 0
+            x: 10
+            width: ListView.view ? ListView.view.width - 20 : 0
             product: modelData
             rack: root.rack
         }

@@ -1,0 +1,36 @@
+#include <QQuickWindow>
+#include <ui/PlateImages.h>
+
+namespace {
+
+// A window shows a few kinds of plate at a time (modules of one or two heights, the start
+// bar, a message or question panel); old sizes fall out as the window is resized.
+constexpr qsizetype kept = 16;
+
+} // namespace
+
+PlateImages* PlateImages::of(QQuickWindow* window) {
+    if (window == nullptr) {
+        return nullptr;
+    }
+    if (auto* found = window->findChild<PlateImages*>(QString(), Qt::FindDirectChildrenOnly)) {
+        return found;
+    }
+    return new PlateImages(window);
+}
+
+QImage PlateImages::picture(const PlateLook& look,
+                            const std::function<QImage(const PlateLook&)>& draw) {
+    for (qsizetype i = 0; i < m_recent.size(); ++i) {
+        if (m_recent[i].first == look) {
+            m_recent.move(i, 0);
+            return m_recent.first().second;
+        }
+    }
+    const QImage drawn = draw(look);
+    m_recent.prepend({look, drawn});
+    if (m_recent.size() > kept) {
+        m_recent.removeLast();
+    }
+    return drawn;
+}
