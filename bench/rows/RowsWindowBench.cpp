@@ -76,18 +76,22 @@ QVariantList products(int count) {
 // drawn in the new colours.
 QString themeSwitch(QQuickWindow* window) {
     QList<double> switches;
+    QList<double> rebuilds;
     const QStringList themes{u"ivory"_qs, u"zebra"_qs, u"deep-field"_qs, u"default"_qs};
     for (int i = 0; i < 12; ++i) {
         QElapsedTimer timer;
         timer.start();
         ThemeStore::shared()->use(QVariant(themes[i % themes.size()]));
+        rebuilds.append(timer.nsecsElapsed() / 1e6);
         waitForFrame(window);
         switches.append(timer.nsecsElapsed() / 1e6);
     }
     std::sort(switches.begin(), switches.end());
-    return u"rebuilt and drawn: median %1 ms, worst %2 ms (target 100)"_qs
-        .arg(switches[switches.size() / 2])
-        .arg(switches.last());
+    std::sort(rebuilds.begin(), rebuilds.end());
+    return u"rebuilt and drawn: median %1 ms, worst %2 ms (target 100; of which rebuilding "
+           u"the items: median %3 ms)"_qs.arg(switches[switches.size() / 2])
+               .arg(switches.last())
+               .arg(rebuilds[rebuilds.size() / 2]);
 }
 
 } // namespace
