@@ -2,11 +2,17 @@
 // to the first frame while the catalog is still loading, resident memory with 100 products,
 // the time a theme switch takes to rebuild and draw the window, and the frame rate while the
 // list of 100 products scrolls. Needs a display (xvfb-run); see run.sh.
+//
+// With the argument "launch" it measures the program's own start instead: the steps of
+// app/main.cpp with the real rack, which starts fetching the catalog as the window shows,
+// up to the first frame. That runs in a process of its own so that nothing else has been
+// loaded or drawn before.
 #include "../../tests/ui/RowsFixture.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -16,10 +22,12 @@
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 #include <algorithm>
+#include <platform/TlsTrust.h>
 #include <themes/ThemeStore.h>
 #include <ui/PanelFonts.h>
 #include <unistd.h>
 
+Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
@@ -94,11 +102,41 @@ QString themeSwitch(QQuickWindow* window) {
                .arg(rebuilds[rebuilds.size() / 2]);
 }
 
+// Starts the program's window as app/main.cpp does and reports its first frame.
+int launch(QTextStream& out) {
+    QGuiApplication::setOrganizationName(QStringLiteral("Velkaro Audio"));
+    QGuiApplication::setApplicationName(QStringLiteral("Ostrel"));
+    PanelFonts::install();
+    TlsTrust::addBuildRoot();
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.load(QUrl(QStringLiteral("qrc:/Ostrel/Ui/Main.qml")));
+    auto* window = engine.rootObjects().isEmpty()
+                       ? nullptr
+                       : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (window == nullptr) {
+        out << "the window did not load" << Qt::endl;
+        return 1;
+    }
+    waitForFrame(window);
+    const double firstFrame = sinceLaunch();
+    const QObject* view = window->findChild<QObject*>(u"rackView"_qs);
+    const int phase = view->property("rack").value<QObject*>()->property("phaseKind").toInt();
+    out << "first frame of the program: " << firstFrame << " ms after launch (target 400), "
+        << (phase == 1 ? "catalog loading" : "catalog no longer loading") << "; "
+        << residentMB() << " MB resident" << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
+    if (app.arguments().value(1) == u"launch"_qs) {
+        QTextStream out(stdout);
+        return launch(out);
+    }
     PanelFonts::install();
     ThemeStore::shared()->use(QVariant(u"default"_qs));
     QTextStream out(stdout);
@@ -116,8 +154,8 @@ int main(int argc, char* argv[]) {
     QObject* rack = window->property("rack").value<QObject*>();
     rack->setProperty("phaseKind", 1);
     waitForFrame(window);
-    out << "first frame, catalog loading: " << sinceLaunch() << " ms after launch (target 400)"
-        << Qt::endl;
+    out << "first frame of the rows window alone, catalog loading: " << sinceLaunch()
+        << " ms after launch; " << residentMB() << " MB resident" << Qt::endl;
 
     out << "theme switch, no rows yet, " << themeSwitch(window) << Qt::endl;
 
