@@ -15,72 +15,72 @@ QVariantList colorList(const QStringList& texts) {
 } // namespace
 
 QColor QmlTheme::caseTop() const {
-    return colorFromHex(m_theme.colors.caseTop);
+    return colorFromHex(m_theme->colors.caseTop);
 }
 QColor QmlTheme::caseBottom() const {
-    return colorFromHex(m_theme.colors.caseBottom);
+    return colorFromHex(m_theme->colors.caseBottom);
 }
 QColor QmlTheme::caseText() const {
-    return colorFromHex(m_theme.colors.caseText);
+    return colorFromHex(m_theme->colors.caseText);
 }
 QColor QmlTheme::panel() const {
-    return colorFromHex(m_theme.colors.panel);
+    return colorFromHex(m_theme->colors.panel);
 }
 QColor QmlTheme::panelEdge() const {
-    return colorFromHex(m_theme.colors.panelEdge);
+    return colorFromHex(m_theme->colors.panelEdge);
 }
 QColor QmlTheme::labelText() const {
-    return colorFromHex(m_theme.colors.labelText);
+    return colorFromHex(m_theme->colors.labelText);
 }
 QColor QmlTheme::keyLight() const {
-    return colorFromHex(m_theme.colors.keyLight);
+    return colorFromHex(m_theme->colors.keyLight);
 }
 QColor QmlTheme::ink() const {
-    return colorFromHex(m_theme.colors.ink);
+    return colorFromHex(m_theme->colors.ink);
 }
 QColor QmlTheme::knobCapTop() const {
-    return colorFromHex(m_theme.colors.knobCapTop);
+    return colorFromHex(m_theme->colors.knobCapTop);
 }
 QColor QmlTheme::knobCapBottom() const {
-    return colorFromHex(m_theme.colors.knobCapBottom);
+    return colorFromHex(m_theme->colors.knobCapBottom);
 }
 QColor QmlTheme::sharedModule() const {
-    return colorFromHex(m_theme.colors.sharedModule);
+    return colorFromHex(m_theme->colors.sharedModule);
 }
 QColor QmlTheme::lampOn() const {
-    return colorFromHex(m_theme.colors.lampOn);
+    return colorFromHex(m_theme->colors.lampOn);
 }
 QColor QmlTheme::namePlate() const {
-    return colorFromHex(m_theme.colors.namePlate);
+    return colorFromHex(m_theme->colors.namePlate);
 }
 QColor QmlTheme::namePlateBorder() const {
-    return colorFromHex(m_theme.colors.namePlateBorder);
+    return colorFromHex(m_theme->colors.namePlateBorder);
 }
 QVariantList QmlTheme::trackColors() const {
-    return colorList(m_theme.colors.trackColors);
+    return colorList(m_theme->colors.trackColors);
 }
 
 QColor QmlTheme::accent() const {
-    return colorFromHex(m_theme.palette.accent);
+    return colorFromHex(m_theme->palette.accent);
 }
 QColor QmlTheme::glow() const {
-    return colorFromHex(m_theme.palette.glow);
+    return colorFromHex(m_theme->palette.glow);
 }
 
 QVariantList QmlTheme::panelGradient() const {
-    return colorList(m_theme.panelGradient.value_or(QStringList{}));
+    return colorList(m_theme->panelGradient.value_or(QStringList{}));
 }
 
 QVariantList QmlTheme::panelColors() const {
-    if (m_theme.panelGradient)
-        return colorList(*m_theme.panelGradient);
-    return colorList({m_theme.colors.panel, m_theme.colors.panel});
+    if (m_theme->panelGradient)
+        return colorList(*m_theme->panelGradient);
+    return colorList({m_theme->colors.panel, m_theme->colors.panel});
 }
 
 QVariantList QmlTheme::mesh() const {
-    return colorList(m_theme.backdrop.mesh);
+    return colorList(m_theme->backdrop.mesh);
 }
 
 double QmlTheme::caseTopLightness() const {
-    return lightness(m_theme.colors.caseTop);
+    return lightness(m_theme->colors.caseTop);
 }

@@ -4,10 +4,12 @@
 #include <QObject>
 #include <QVariantList>
 #include <QtQmlIntegration>
+#include <memory>
 #include <themes/OstrelTheme.h>
 
 // A theme as the views see it: every colour text already turned into a colour. A value:
-// the store hands out a new one whenever its current theme changes.
+// the store hands out a new one whenever its current theme changes. Copies share one
+// immutable theme, as the views read the current theme in every colour binding.
 class QmlTheme {
     Q_GADGET
     QML_VALUE_TYPE(theme)
@@ -45,15 +47,18 @@ class QmlTheme {
 
 public:
     QmlTheme() = default;
-    explicit QmlTheme(OstrelTheme theme) : m_theme(std::move(theme)) {}
+    explicit QmlTheme(OstrelTheme theme)
+        : m_theme(std::make_shared<const OstrelTheme>(std::move(theme))) {}
 
-    const OstrelTheme& theme() const { return m_theme; }
-    bool operator==(const QmlTheme&) const = default;
+    const OstrelTheme& theme() const { return *m_theme; }
+    bool operator==(const QmlTheme& other) const {
+        return m_theme == other.m_theme || *m_theme == *other.m_theme;
+    }
 
-    QString id() const { return m_theme.id; }
-    QString name() const { return m_theme.name; }
-    QString about() const { return m_theme.about; }
-    QString collection() const { return m_theme.collection; }
+    QString id() const { return m_theme->id; }
+    QString name() const { return m_theme->name; }
+    QString about() const { return m_theme->about; }
+    QString collection() const { return m_theme->collection; }
 
     QColor caseTop() const;
     QColor caseBottom() const;
@@ -74,7 +79,7 @@ public:
     QColor accent() const;
     QColor glow() const;
 
-    bool hasPanelGradient() const { return m_theme.panelGradient.has_value(); }
+    bool hasPanelGradient() const { return m_theme->panelGradient.has_value(); }
     // The gradient's colours; empty when the theme has none.
     QVariantList panelGradient() const;
     // What a panel plate is filled with: the gradient when the theme has one (even an empty
@@ -82,8 +87,9 @@ public:
     QVariantList panelColors() const;
     QVariantList mesh() const;
     double caseTopLightness() const;
-    double glowStrength() const { return m_theme.glowStrength; }
+    double glowStrength() const { return m_theme->glowStrength; }
 
 private:
-    OstrelTheme m_theme = OstrelTheme::fallback();
+    std::shared_ptr<const OstrelTheme> m_theme =
+        std::make_shared<const OstrelTheme>(OstrelTheme::fallback());
 };

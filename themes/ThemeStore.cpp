@@ -47,7 +47,7 @@ ThemeStore::ThemeStore(std::optional<ThemeFile> document, std::unique_ptr<QSetti
         chosen = findID(m_themes, document->defaultID);
     if (!chosen && !m_themes.isEmpty())
         chosen = &m_themes.first();
-    m_current = chosen ? *chosen : OstrelTheme::fallback();
+    m_current = QmlTheme(chosen ? *chosen : OstrelTheme::fallback());
 }
 
 ThemeStore::~ThemeStore() = default;
@@ -82,9 +82,9 @@ QList<OstrelTheme> ThemeStore::themes(const QString& collection) const {
 void ThemeStore::use(const OstrelTheme& theme) {
     m_settings->setValue(settingKey, theme.id);
     m_settings->sync();
-    if (theme == m_current)
+    if (theme == m_current.theme())
         return;
-    m_current = theme;
+    m_current = QmlTheme(theme);
     emit currentChanged();
 }
 

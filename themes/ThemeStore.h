@@ -45,12 +45,12 @@ public:
     // The themes of one collection, compared exactly, in document order.
     QList<OstrelTheme> themes(const QString& collection) const;
     const QString& startID() const { return m_startID; }
-    const OstrelTheme& current() const { return m_current; }
+    const OstrelTheme& current() const { return m_current.theme(); }
 
     // Makes `theme` the current one and remembers its id; it need not be one of themes().
     void use(const OstrelTheme& theme);
 
-    QmlTheme qmlCurrent() const { return QmlTheme(m_current); }
+    QmlTheme qmlCurrent() const { return m_current; }
     QVariantList qmlThemes() const;
     Q_INVOKABLE QVariantList themesIn(const QString& collection) const;
     // From QML: a theme value, an index into `themes`, or an id (the first theme with it).
@@ -63,6 +63,6 @@ signals:
 private:
     QList<OstrelTheme> m_themes;
     QString m_startID;
-    OstrelTheme m_current;
+    QmlTheme m_current;
     std::unique_ptr<QSettings> m_settings;
 };
