@@ -1,6 +1,5 @@
 import QtQuick
 import Ostrel.Ui
-import Qt5Compat.GraphicalEffects
 
 // A product logo from the program's resources as a rounded square tile, centred in the
 // space given. Decoration only: hidden from accessibility.
@@ -30,25 +29,10 @@ Item {
             color: Qt.rgba(0, 0, 0, 0.3)
         }
 
-        Image {
-            id: picture
+        RoundedPicture {
             anchors.fill: parent
-            source: "qrc:/ostrel/images/" + tileView.image + ".png"
-            fillMode: Image.PreserveAspectCrop
-            smooth: true
-            mipmap: true
-            visible: false
-        }
-        Rectangle {
-            id: mask
-            anchors.fill: parent
-            radius: tileView.tile.cornerRadius
-            visible: false
-        }
-        OpacityMask {
-            anchors.fill: parent
-            source: picture
-            maskSource: mask
+            source: ":/ostrel/images/" + tileView.image + ".png"
+            cornerRadius: tileView.tile.cornerRadius
         }
         Rectangle {
             anchors.fill: parent

@@ -1,7 +1,7 @@
 import QtQuick
 import Ostrel.Themes
 import Ostrel.Ui
-import QtQuick.Controls
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Ostrel.Backdrop
 
@@ -97,7 +97,7 @@ Item {
                         spacing: 12
                         cacheBuffer: 1200
                         boundsBehavior: Flickable.StopAtBounds
-                        ScrollBar.vertical: ScrollBar {}
+                        T.ScrollBar.vertical: PanelScrollBar {}
                         model: root.rack.items
                         delegate: productRow
 

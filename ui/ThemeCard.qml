@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Templates as T
 import Ostrel.Themes
 import Ostrel.Ui
-import Qt5Compat.GraphicalEffects
 
 // One theme in the picker, drawn in the theme's own colours; the theme in use wears an
 // accent border and glows. A plain button: the whole rounded card takes clicks.
@@ -38,24 +37,12 @@ T.AbstractButton {
                            ThemeStore.current.glow.b, card.frame.glowOpacity)
         }
 
-        Rectangle {
-            id: shape
-            anchors.fill: parent
-            radius: 8
-            visible: false
-        }
-
-        LinearGradient {
+        DiagonalFill {
             objectName: "cardFill"
             anchors.fill: parent
-            source: shape
-            start: Qt.point(0, 0)
-            end: Qt.point(width, height)
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: card.fill[0] }
-                GradientStop { position: 0.5; color: card.fill[Math.min(1, card.fill.length - 1)] }
-                GradientStop { position: 1.0; color: card.fill[card.fill.length - 1] }
-            }
+            cornerRadius: 8
+            colors: [card.fill[0], card.fill[Math.min(1, card.fill.length - 1)],
+                     card.fill[card.fill.length - 1]]
         }
 
         Rectangle {

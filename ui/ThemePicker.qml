@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import Ostrel.Themes
 import Ostrel.Ui
 
@@ -110,13 +110,13 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 model: picker.lines
                 // Drawn in the panel's margin beside the list, so it never covers a card.
-                ScrollBar.vertical: ScrollBar {
+                T.ScrollBar.vertical: PanelScrollBar {
                     parent: panel
                     x: content.x + list.x + list.width + 6
                     y: content.y + list.y
                     height: list.height
-                    policy: picker.fullHeight > list.height ? ScrollBar.AlwaysOn
-                                                            : ScrollBar.AlwaysOff
+                    policy: picker.fullHeight > list.height ? T.ScrollBar.AlwaysOn
+                                                            : T.ScrollBar.AlwaysOff
                 }
 
                 delegate: Item {

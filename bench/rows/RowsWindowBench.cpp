@@ -103,14 +103,16 @@ QString themeSwitch(QQuickWindow* window) {
 }
 
 // Starts the program's window as app/main.cpp does and reports its first frame.
-int launch(QTextStream& out) {
+int launch(QTextStream& out, double started) {
     QGuiApplication::setOrganizationName(QStringLiteral("Velkaro Audio"));
     QGuiApplication::setApplicationName(QStringLiteral("Ostrel"));
     PanelFonts::install();
     TlsTrust::addBuildRoot();
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
+    const double ready = sinceLaunch();
     engine.load(QUrl(QStringLiteral("qrc:/Ostrel/Ui/Main.qml")));
+    const double built = sinceLaunch();
     auto* window = engine.rootObjects().isEmpty()
                        ? nullptr
                        : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
@@ -123,19 +125,23 @@ int launch(QTextStream& out) {
     const QObject* view = window->findChild<QObject*>(u"rackView"_qs);
     const int phase = view->property("rack").value<QObject*>()->property("phaseKind").toInt();
     out << "first frame of the program: " << firstFrame << " ms after launch (target 400), "
-        << (phase == 1 ? "catalog loading" : "catalog no longer loading") << "; "
-        << residentMB() << " MB resident" << Qt::endl;
+        << (phase == 1 ? "catalog loading" : "catalog no longer loading") << "; " << residentMB()
+        << " MB resident" << Qt::endl;
+    out << "  of which: loading the program " << started << " ms, starting Qt " << ready - started
+        << " ms, building the window " << built - ready << " ms, drawing it " << firstFrame - built
+        << " ms" << Qt::endl;
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
+    const double started = sinceLaunch();
     QGuiApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     if (app.arguments().value(1) == u"launch"_qs) {
         QTextStream out(stdout);
-        return launch(out);
+        return launch(out, started);
     }
     PanelFonts::install();
     ThemeStore::shared()->use(QVariant(u"default"_qs));
