@@ -95,7 +95,7 @@ Item {
                         topMargin: 10
                         bottomMargin: 10
                         spacing: 12
-                        cacheBuffer: 1200
+                        cacheBuffer: 480
                         boundsBehavior: Flickable.StopAtBounds
                         T.ScrollBar.vertical: PanelScrollBar {}
                         model: root.rack.items

@@ -351,6 +351,48 @@ private slots:
                  qPrintable(order.join(u", ")));
     }
 
+    // In a list longer than the window, whose rows are made only as they come near the view,
+    // Tab still reaches every row's tick key in reading order, also after the list has been
+    // scrolled away and back.
+    void keyboardReachesEveryRowOfALongList() {
+        QVariantList rows;
+        for (int i = 0; i < 40; ++i) {
+            rows.append(row(u"product-%1"_qs.arg(i, 2, 10, QLatin1Char('0')), u"update"_qs));
+        }
+        rack()->setProperty("items", rows);
+        rack()->setProperty("phaseKind", 2);
+        rack()->setProperty("queueCount", 40);
+        QTest::qWait(30);
+        QQuickItem* list = item("productList");
+        for (const double at : {1e6, 0.0}) {
+            const double most = list->property("contentHeight").toDouble() - list->height();
+            list->setProperty("contentY", std::min(at, most));
+            QTest::qWait(100);
+        }
+        QStringList ticks;
+        for (int i = 0; i < 120; ++i) {
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
+            // Lets the list make the rows that scrolling to the focused key brought near.
+            QTest::qWait(10);
+            QQuickItem* focused = m_window->activeFocusItem();
+            if (focused == nullptr) {
+                continue;
+            }
+            if (focused->objectName() == u"startKey"_qs) {
+                break;
+            }
+            if (focused->objectName() == u"tickKey"_qs) {
+                ticks.append(
+                    focused->parentItem()->property("row").toMap().value(u"id"_qs).toString());
+            }
+        }
+        QStringList expected;
+        for (const QVariant& each : rows) {
+            expected.append(each.toMap().value(u"id"_qs).toString());
+        }
+        QCOMPARE(ticks, expected);
+    }
+
     // The picker over the whole window with the shipped themes: the window is dimmed, the
     // cards are made only as they scroll into view, and a pick recolours everything at once
     // while the picker stays open.
