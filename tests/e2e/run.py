@@ -93,7 +93,8 @@ class Run:
 
     # Watching and pressing.
     def wait_ready(self) -> None:
-        self.view.wait_for(lambda: self.view.key("START") is not None, 90, "the START key")
+        self.view.wait_for(lambda: self.view.key("START", enabled=True) is not None, 90,
+                           "the START key")
 
     def press(self, key: str) -> None:
         if not self.view.press(key):
@@ -102,6 +103,14 @@ class Run:
 
     def wait_notice(self, timeout: float = 240) -> None:
         self.view.wait_for(lambda: self.view.key("OK") is not None, timeout, "a notice")
+
+    def wait_all_installed(self, timeout: float = 240) -> None:
+        """A run that installs everything ticked without a note shows no notice: it ends
+        with the refreshed rows leaving nothing to do."""
+        self.view.wait_for(lambda: self.view.key("OK") is not None
+                           or self.view.showing("NOTHING TO DO"), timeout, "the run's end")
+        check(self.view.key("OK") is None, "the run ended with a notice: "
+              + " | ".join(self.view.names()))
 
     def expect_showing(self, text: str) -> None:
         self.view.wait_for(lambda: self.view.showing(text), 30, f"the text “{text}”")
@@ -188,7 +197,7 @@ def pack_update(run: Run) -> None:
     run.start()
     run.wait_ready()
     run.press("START")
-    run.wait_notice()
+    run.wait_all_installed()
     check((folder / "README.txt").read_text() == "Tessel Tapes 1.1\n", "the pack was not replaced")
     check(not (folder / "added by hand.txt").exists(), "the old folder's file survived")
     check(run.sandbox.read_records().get("tessel-tapes") == {"version": "1.1", "build": 2},
