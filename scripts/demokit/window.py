@@ -75,6 +75,18 @@ class Window:
                 continue
         return None
 
+    def tick_value(self, name: str) -> str | None:
+        """What the tick key of the product with this name says the next run does
+        ("Will install" or "Won't install"), or None when there is no such key."""
+        for node in self.nodes():
+            try:
+                if (node.name == name and node.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                        and node.description in ("Will install", "Won't install")):
+                    return node.description
+            except Exception:
+                continue
+        return None
+
     def press(self, name: str, timeout: float = 10.0) -> bool:
         """Presses the enabled key with this name. The tree is rebuilt whenever the window
         changes, so a key found a moment ago may be gone; it is looked up again until the

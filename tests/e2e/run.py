@@ -173,6 +173,22 @@ def first_install(run: Run) -> None:
     check(run.temporary_leftovers() == [], f"left behind: {run.temporary_leftovers()}")
 
 
+def tick_keys(run: Run) -> None:
+    """The tick keys as a screen reader finds them, and one pressed through it."""
+    run.publish(run.release())
+    run.serve()
+    run.start()
+    run.wait_ready()
+    expected = {products.TESSEL.name: "Will install", products.TESSEL_TAPES.name: "Won't install"}
+    found = {name: run.view.tick_value(name) for name in expected}
+    check(found == expected, f"the tick keys say {found}")
+    run.expect_showing("INSTALL 4 ITEMS")
+    run.press(products.TESSEL_TAPES.name)
+    run.view.wait_for(lambda: run.view.tick_value(products.TESSEL_TAPES.name) == "Will install",
+                      10, "the pressed tick key to say it will install")
+    run.expect_showing("INSTALL 5 ITEMS")
+
+
 def app_update(run: Run) -> None:
     run.publish(run.release())
     run.sandbox.install_app(run.maker, products.TESSEL, "2.0", 20)
@@ -296,6 +312,7 @@ def stop_during_download(run: Run) -> None:
 
 SCENARIOS = {
     "first_install": (first_install, 0),
+    "tick_keys": (tick_keys, 0),
     "app_update": (app_update, 0),
     "pack_update": (pack_update, 0),
     "self_update": (self_update, 0),
