@@ -50,6 +50,10 @@ struct Installer {
     ItemStatus status(const CatalogItem& item) const;
     ItemStatus appStatus(const CatalogItem& item, const QString& bundle) const;
     ItemStatus packStatus(const CatalogItem& item) const;
+    // The same against install records already read, so that a whole catalog's statuses
+    // read the records file once rather than once per pack.
+    ItemStatus status(const CatalogItem& item, const Records& installed) const;
+    ItemStatus packStatus(const CatalogItem& item, const Records& installed) const;
     static std::optional<Version> version(const QString& app);
     static std::optional<QString> bundleID(const QString& app);
     static QStringList plugins(const QString& app);

@@ -35,6 +35,13 @@ ItemStatus Installer::status(const CatalogItem& item) const {
     if (item.kind == CatalogItem::Kind::pack) {
         return packStatus(item);
     }
+    return status(item, {});
+}
+
+ItemStatus Installer::status(const CatalogItem& item, const Records& installed) const {
+    if (item.kind == CatalogItem::Kind::pack) {
+        return packStatus(item, installed);
+    }
     const QList<AppPart> parts = item.appParts();
     // An app made of no bundles has nothing to install and nothing that could be missing or
     // old, so it reads as up to date at the catalog's own version.
@@ -83,7 +90,10 @@ ItemStatus Installer::status(const CatalogItem& item) const {
 }
 
 ItemStatus Installer::packStatus(const CatalogItem& item) const {
-    const Records installed = records();
+    return packStatus(item, records());
+}
+
+ItemStatus Installer::packStatus(const CatalogItem& item, const Records& installed) const {
     const auto record = installed.constFind(item.id);
     if (record == installed.constEnd()) {
         return ItemStatus::notInstalled();

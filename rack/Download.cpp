@@ -132,10 +132,12 @@ QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
     }
     // A connection cut short can end without an error from the network layer; a body shorter
     // than the announced length is a failed transfer, not an archive. (A compressed body's
-    // length is that of its compressed form, so it cannot be compared.)
+    // length is that of its compressed form, so it cannot be compared.) Only shorter counts:
+    // when the network layer resends a request of a redirect chain, the reply can keep the
+    // length a redirect announced, which is less than the archive it then delivers whole.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     if (announced.isValid() && reply->rawHeader("Content-Encoding").isEmpty() &&
-        announced.toLongLong() != written) {
+        written < announced.toLongLong()) {
         throw DownloadError(Case::transport, QStringLiteral("the transfer ended early"));
     }
     if (!file.commit()) {

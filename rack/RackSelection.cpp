@@ -1,14 +1,16 @@
 #include "Rack.h"
 
+#include <QtConcurrent/QtConcurrentMap>
 #include <limits>
 #include <ostrel/BuildSettings.h>
 
 namespace {
 
-RackItem rowFor(const Installer& installer, const CatalogItem& item) {
-    RackItem row{item, installer.status(item), {}};
+RackItem rowFor(const Installer& installer, const Installer::Records& installed,
+                const CatalogItem& item) {
+    RackItem row{item, installer.status(item, installed), {}};
     for (const CatalogItem& expansion : item.expansions.value_or(QList<CatalogItem>())) {
-        row.expansions.append(rowFor(installer, expansion));
+        row.expansions.append(rowFor(installer, installed, expansion));
     }
     return row;
 }
@@ -29,11 +31,16 @@ std::int64_t saturatingSum(std::int64_t a, std::int64_t b) {
 
 void Rack::apply(const Catalog& catalog) {
     const Installer& installer = m_options.installer;
+    // Read once for the whole catalog: every pack row looks its record up in it.
+    const Installer::Records installed = installer.records();
 
-    QList<RackItem> rows;
-    for (const CatalogItem& product : catalog.products) {
-        rows.append(rowFor(installer, product));
-    }
+    // Working out an app's status may run the plugin registry tool once per plugin, which
+    // dominates the time; the products are independent of each other, so they are worked
+    // out side by side (in catalog order in the result).
+    const QList<RackItem> rows =
+        QtConcurrent::blockingMapped(catalog.products, [&](const CatalogItem& product) {
+            return rowFor(installer, installed, product);
+        });
 
     std::optional<RackItem> own;
     if (catalog.ostrel) {

@@ -62,24 +62,55 @@ class Window:
     def showing(self, text: str) -> bool:
         return any(text in name for name in self.names())
 
-    def key(self, name: str):
+    def key(self, name: str, enabled: bool = False):
+        """The push button with this name (only an enabled one when asked), or None."""
         for node in self.nodes():
             try:
-                if node.name == name and node.getRole() == pyatspi.ROLE_PUSH_BUTTON:
-                    return node
+                if node.name != name or node.getRole() != pyatspi.ROLE_PUSH_BUTTON:
+                    continue
+                if enabled and not node.getState().contains(pyatspi.STATE_ENABLED):
+                    continue
+                return node
             except Exception:
                 continue
         return None
 
-    def press(self, name: str) -> bool:
-        node = self.key(name)
+    def tick_value(self, name: str) -> str | None:
+        """What the tick key of the product with this name says the next run does
+        ("Will install" or "Won't install"), or None when there is no such key."""
+        for node in self.nodes():
+            try:
+                if (node.name == name and node.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                        and node.description in ("Will install", "Won't install")):
+                    return node.description
+            except Exception:
+                continue
+        return None
+
+    def press(self, name: str, timeout: float = 10.0) -> bool:
+        """Presses the enabled key with this name. The tree is rebuilt whenever the window
+        changes, so a key found a moment ago may be gone; it is looked up again until the
+        press is taken or the time is up."""
+        deadline = time.monotonic() + timeout
+        while True:
+            if self._press_once(name):
+                return True
+            if time.monotonic() >= deadline:
+                return False
+            time.sleep(0.2)
+
+    def _press_once(self, name: str) -> bool:
+        node = self.key(name, enabled=True)
         if node is None:
             return False
-        action = node.queryAction()
-        for index in range(action.nActions):
-            if action.getName(index).lower() in ("press", "click", "activate"):
-                return bool(action.doAction(index))
-        return bool(action.nActions and action.doAction(0))
+        try:
+            action = node.queryAction()
+            for index in range(action.nActions):
+                if action.getName(index).lower() in ("press", "click", "activate"):
+                    return bool(action.doAction(index))
+            return bool(action.nActions and action.doAction(0))
+        except Exception:  # the key went away while being pressed
+            return False
 
     def wait_for(self, condition, timeout: float, what: str) -> None:
         deadline = time.monotonic() + timeout

@@ -93,7 +93,8 @@ class Run:
 
     # Watching and pressing.
     def wait_ready(self) -> None:
-        self.view.wait_for(lambda: self.view.key("START") is not None, 90, "the START key")
+        self.view.wait_for(lambda: self.view.key("START", enabled=True) is not None, 90,
+                           "the START key")
 
     def press(self, key: str) -> None:
         if not self.view.press(key):
@@ -102,6 +103,14 @@ class Run:
 
     def wait_notice(self, timeout: float = 240) -> None:
         self.view.wait_for(lambda: self.view.key("OK") is not None, timeout, "a notice")
+
+    def wait_all_installed(self, timeout: float = 240) -> None:
+        """A run that installs everything ticked without a note shows no notice: it ends
+        with the refreshed rows leaving nothing to do."""
+        self.view.wait_for(lambda: self.view.key("OK") is not None
+                           or self.view.showing("NOTHING TO DO"), timeout, "the run's end")
+        check(self.view.key("OK") is None, "the run ended with a notice: "
+              + " | ".join(self.view.names()))
 
     def expect_showing(self, text: str) -> None:
         self.view.wait_for(lambda: self.view.showing(text), 30, f"the text “{text}”")
@@ -164,6 +173,22 @@ def first_install(run: Run) -> None:
     check(run.temporary_leftovers() == [], f"left behind: {run.temporary_leftovers()}")
 
 
+def tick_keys(run: Run) -> None:
+    """The tick keys as a screen reader finds them, and one pressed through it."""
+    run.publish(run.release())
+    run.serve()
+    run.start()
+    run.wait_ready()
+    expected = {products.TESSEL.name: "Will install", products.TESSEL_TAPES.name: "Won't install"}
+    found = {name: run.view.tick_value(name) for name in expected}
+    check(found == expected, f"the tick keys say {found}")
+    run.expect_showing("INSTALL 4 ITEMS")
+    run.press(products.TESSEL_TAPES.name)
+    run.view.wait_for(lambda: run.view.tick_value(products.TESSEL_TAPES.name) == "Will install",
+                      10, "the pressed tick key to say it will install")
+    run.expect_showing("INSTALL 5 ITEMS")
+
+
 def app_update(run: Run) -> None:
     run.publish(run.release())
     run.sandbox.install_app(run.maker, products.TESSEL, "2.0", 20)
@@ -188,7 +213,7 @@ def pack_update(run: Run) -> None:
     run.start()
     run.wait_ready()
     run.press("START")
-    run.wait_notice()
+    run.wait_all_installed()
     check((folder / "README.txt").read_text() == "Tessel Tapes 1.1\n", "the pack was not replaced")
     check(not (folder / "added by hand.txt").exists(), "the old folder's file survived")
     check(run.sandbox.read_records().get("tessel-tapes") == {"version": "1.1", "build": 2},
@@ -287,6 +312,7 @@ def stop_during_download(run: Run) -> None:
 
 SCENARIOS = {
     "first_install": (first_install, 0),
+    "tick_keys": (tick_keys, 0),
     "app_update": (app_update, 0),
     "pack_update": (pack_update, 0),
     "self_update": (self_update, 0),

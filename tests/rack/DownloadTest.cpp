@@ -1,4 +1,5 @@
 #include <LocalHttpServer.h>
+#include <LocalTlsServer.h>
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
+#include <platform/TlsTrust.h>
 #include <rack/Download.h>
 #include <rack/DownloadError.h>
 
@@ -131,12 +133,34 @@ private slots:
 
         const Outcome outcome = run(m_server->url(QStringLiteral("/old.zip")).toString());
 
-        QVERIFY(outcome.file);
+        QVERIFY2(outcome.file, outcome.error ? outcome.error->what() : "");
         QCOMPARE(contents(*outcome.file), m_archive);
         QCOMPARE(outcome.reports.last(), m_archive.size());
-        QCOMPARE(m_server->requests(),
-                 (QStringList{QStringLiteral("/old.zip"), QStringLiteral("/moved.zip"),
-                              QStringLiteral("/a.zip")}));
+        // The network layer may send a request again when it went out on a connection the
+        // server was closing; the chain itself is walked in order.
+        QStringList chain = m_server->requests();
+        chain.removeDuplicates();
+        QCOMPARE(chain, (QStringList{QStringLiteral("/old.zip"), QStringLiteral("/moved.zip"),
+                                     QStringLiteral("/a.zip")}));
+    }
+
+    // A redirect must not lower the transfer's safety: from https it is never followed to a
+    // plain http address, even one that would serve the archive.
+    void neverFollowsARedirectFromHttpsToHttp() {
+        m_server->route(QStringLiteral("/a.zip"), LocalHttpServer::Reply::ok(m_archive));
+        LocalTlsServer secure("HTTP/1.1 302 Found\r\nLocation: " +
+                              m_server->url(QStringLiteral("/a.zip")).toEncoded() +
+                              "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        QVERIFY2(secure.isListening(), qPrintable(secure.problem()));
+        TlsTrust::addRoots(secure.authorityPem());
+
+        const Outcome outcome = run(secure.url(QStringLiteral("/a.zip")).toString());
+
+        QCOMPARE(secure.requestCount(), 1);
+        QVERIFY(!outcome.file);
+        QVERIFY(outcome.error);
+        QCOMPARE(m_server->requests(), QStringList());
+        QCOMPARE(leftovers(), QStringList());
     }
 
     void twoDownloadsOfOneAddressGiveTwoFiles() {

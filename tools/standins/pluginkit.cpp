@@ -3,51 +3,180 @@
 //   pluginkit -m -i ID    lists the registered plugins with identifier ID whose bundle still
 //                         exists, one line each: "    ID(VERSION)\tPATH"
 //   pluginkit -m          lists every registered plugin whose bundle still exists
-#include <QFile>
-#include <QFileInfo>
-#include <QStringList>
+//
+// The program asks the registry once per plugin identifier, so this tool starts often; it is
+// written without Qt because loading Qt costs several times more than the work itself. The
+// registry is <data>/ostrel-standins/pluginkit.json (<data> as the desktop defines it: the
+// XDG data home), a JSON array of {"identifier", "path"} objects, changed under an exclusive
+// lock on a file beside it and replaced whole by renaming, so readers never see half of it.
+#include <cerrno>
 #include <cstdio>
-#include <installer/Installer.h>
-#include <tools/standins/RegistryFile.h>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <plist/plist.h>
+#include <sstream>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
 
 namespace {
 
-const QString identifierKey = QStringLiteral("identifier");
-const QString pathKey = QStringLiteral("path");
+std::optional<std::string> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return in.bad() ? std::nullopt : std::optional(bytes.str());
+}
 
-int add(const QString& plugin) {
-    const QString path = QFileInfo(plugin).absoluteFilePath();
-    const std::optional<QString> identifier = Installer::bundleID(path);
-    if (!identifier || identifier->isEmpty()) {
-        std::fprintf(stderr, "pluginkit: %s has no bundle identifier\n",
-                     QFile::encodeName(path).constData());
+// A text value of a bundle's information list (XML or binary), if it has one.
+std::optional<std::string> infoText(const fs::path& bundle, const char* key) {
+    const std::optional<std::string> bytes = readFile(bundle / "Contents" / "Info.plist");
+    if (!bytes || bytes->empty() || bytes->size() > UINT32_MAX) {
+        return std::nullopt;
+    }
+    plist_t root = nullptr;
+    plist_from_memory(bytes->data(), static_cast<uint32_t>(bytes->size()), &root);
+    std::optional<std::string> text;
+    if (root && plist_get_node_type(root) == PLIST_DICT) {
+        const plist_t value = plist_dict_get_item(root, key);
+        if (value && plist_get_node_type(value) == PLIST_STRING) {
+            char* raw = nullptr;
+            plist_get_string_val(value, &raw);
+            if (raw) {
+                text = raw;
+                std::free(raw);
+            }
+        }
+    }
+    if (root) {
+        plist_free(root);
+    }
+    return text;
+}
+
+fs::path registryPath() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    fs::path data;
+    if (dataHome && *dataHome && fs::path(dataHome).is_absolute()) {
+        data = dataHome;
+    } else {
+        const char* home = std::getenv("HOME");
+        data = fs::path(home ? home : "/") / ".local" / "share";
+    }
+    return data / "ostrel-standins" / "pluginkit.json";
+}
+
+// The registry's entries; a missing or unreadable registry is an empty one.
+json entries(const fs::path& registry) {
+    const std::optional<std::string> text = readFile(registry);
+    if (!text) {
+        return json::array();
+    }
+    json document = json::parse(*text, nullptr, false);
+    if (!document.is_array()) {
+        return json::array();
+    }
+    json result = json::array();
+    for (json& entry : document) {
+        if (entry.is_object()) {
+            result.push_back(std::move(entry));
+        }
+    }
+    return result;
+}
+
+std::string textOf(const json& entry, const char* key) {
+    const auto found = entry.find(key);
+    return found != entry.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// Writes `document` to a fresh file beside `registry` and renames it over the registry.
+bool replace(const fs::path& registry, const json& document) {
+    std::string pattern = registry.string() + ".XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+        return false;
+    }
+    const std::string text = document.dump(4) + "\n";
+    bool ok = true;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t count = write(fd, text.data() + done, text.size() - done);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = count > 0;
+        done += ok ? static_cast<size_t>(count) : 0;
+    }
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(pattern.c_str(), registry.c_str()) != 0) {
+        unlink(pattern.c_str());
+        return false;
+    }
+    return true;
+}
+
+int add(const std::string& argument) {
+    std::error_code error;
+    const fs::path path = fs::absolute(argument, error).lexically_normal();
+    std::string plugin = path.string();
+    while (plugin.size() > 1 && plugin.back() == '/') {
+        plugin.pop_back();
+    }
+    const std::optional<std::string> identifier = infoText(plugin, "CFBundleIdentifier");
+    if (error || !identifier || identifier->empty()) {
+        std::fprintf(stderr, "pluginkit: %s has no bundle identifier\n", plugin.c_str());
         return 1;
     }
-    const bool written = RegistryFile(QStringLiteral("pluginkit")).update([&](auto& entries) {
-        entries.removeIf([&](const QJsonObject& e) { return e.value(pathKey) == path; });
-        entries.append(QJsonObject{{identifierKey, *identifier}, {pathKey, path}});
-    });
-    if (!written) {
+
+    const fs::path registry = registryPath();
+    fs::create_directories(registry.parent_path(), error);
+    // Held until the process ends; the kernel releases it even when the process dies.
+    const int lock =
+        open((registry.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+        std::fprintf(stderr, "pluginkit: cannot lock the registry\n");
+        return 1;
+    }
+    json list = entries(registry);
+    json kept = json::array();
+    for (json& entry : list) {
+        if (textOf(entry, "path") != plugin) {
+            kept.push_back(std::move(entry));
+        }
+    }
+    kept.push_back(json{{"identifier", *identifier}, {"path", plugin}});
+    if (!replace(registry, kept)) {
         std::fprintf(stderr, "pluginkit: cannot write the registry\n");
         return 1;
     }
     return 0;
 }
 
-int list(const std::optional<QString>& identifier) {
-    for (const QJsonObject& entry : RegistryFile(QStringLiteral("pluginkit")).entries()) {
-        const QString id = entry.value(identifierKey).toString();
-        const QString path = entry.value(pathKey).toString();
-        if ((identifier && id != *identifier) || path.isEmpty() || !QFileInfo(path).isDir()) {
+int list(const std::optional<std::string>& identifier) {
+    for (const json& entry : entries(registryPath())) {
+        const std::string id = textOf(entry, "identifier");
+        const std::string path = textOf(entry, "path");
+        std::error_code error;
+        if ((identifier && id != *identifier) || path.empty() || !fs::is_directory(path, error)) {
             continue;
         }
-        const std::optional<Version> version = Installer::version(path);
-        const QString line = QStringLiteral("    ") + id + QLatin1Char('(') +
-                             (version ? version->text : QStringLiteral("?")) +
-                             QStringLiteral(")\t") + path + QLatin1Char('\n');
-        std::fputs(line.toUtf8().constData(), stdout);
+        const std::string version =
+            infoText(path, "CFBundleShortVersionString").value_or(std::string("?"));
+        std::printf("    %s(%s)\t%s\n", id.c_str(), version.c_str(), path.c_str());
     }
-    return 0;
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 int usage() {
@@ -58,17 +187,13 @@ int usage() {
 } // namespace
 
 int main(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) {
-        arguments.append(QFile::decodeName(argv[i]));
+    if (argc == 3 && std::strcmp(argv[1], "-a") == 0) {
+        return add(argv[2]);
     }
-    if (arguments.size() == 2 && arguments[0] == u"-a") {
-        return add(arguments[1]);
+    if (argc == 4 && std::strcmp(argv[1], "-m") == 0 && std::strcmp(argv[2], "-i") == 0) {
+        return list(std::string(argv[3]));
     }
-    if (arguments.size() == 3 && arguments[0] == u"-m" && arguments[1] == u"-i") {
-        return list(arguments[2]);
-    }
-    if (arguments.size() == 1 && arguments[0] == u"-m") {
+    if (argc == 2 && std::strcmp(argv[1], "-m") == 0) {
         return list(std::nullopt);
     }
     return usage();
