@@ -5,7 +5,7 @@ namespace {
 
 // A window shows a few kinds of plate at a time (modules of one or two heights, the start
 // bar, a message or question panel); old sizes fall out as the window is resized.
-constexpr qsizetype kept = 16;
+constexpr qsizetype kept = 8;
 
 } // namespace
 
@@ -28,6 +28,11 @@ QImage PlateImages::picture(const PlateLook& look,
         }
     }
     const QImage drawn = draw(look);
+    // Another theme redraws every plate, so pictures in other colours are not asked for
+    // again until the user switches back; they would only hold memory.
+    m_recent.removeIf([&look](const std::pair<PlateLook, QImage>& entry) {
+        return entry.first.colors != look.colors || entry.first.edge != look.edge;
+    });
     m_recent.prepend({look, drawn});
     if (m_recent.size() > kept) {
         m_recent.removeLast();

@@ -165,11 +165,13 @@ int main(int argc, char* argv[]) {
 
     out << "theme switch, no rows yet, " << themeSwitch(window) << Qt::endl;
 
+    const double withoutRows = residentMB();
     rack->setProperty("items", products(100));
     rack->setProperty("phaseKind", 2);
     waitForFrame(window);
     waitForFrame(window);
-    out << "resident memory, 100 products: " << residentMB() << " MB (target 150)" << Qt::endl;
+    out << "resident memory, 100 products: " << residentMB() << " MB (target 150; " << withoutRows
+        << " MB before the rows came)" << Qt::endl;
 
     out << "theme switch, 100 products, " << themeSwitch(window) << Qt::endl;
 
