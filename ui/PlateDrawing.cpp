@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
+#include <QSGSimpleTextureNode>
 #include <array>
 #include <cmath>
 #include <ui/PlateDrawing.h>
@@ -118,10 +119,17 @@ QImage drawPlate(const PlateLook& look) {
     return picture;
 }
 
+// A plate's node keeps the shared texture it shows alive.
+class PlateNode : public QSGSimpleTextureNode {
+public:
+    PlateLook look;
+    std::shared_ptr<QSGTexture> picture;
+};
+
 } // namespace
 
-PlateDrawing::PlateDrawing(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
+PlateDrawing::PlateDrawing(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents, true);
 }
 
 void PlateDrawing::setColors(const QVariantList& colors) {
@@ -152,19 +160,43 @@ void PlateDrawing::setCornerRadius(qreal radius) {
 }
 
 void PlateDrawing::itemChange(ItemChange change, const ItemChangeData& value) {
-    QQuickPaintedItem::itemChange(change, value);
+    QQuickItem::itemChange(change, value);
     if (change == ItemSceneChange) {
         m_images = PlateImages::of(value.window);
     }
 }
 
-void PlateDrawing::paint(QPainter* painter) {
-    const QSizeF size(width(), height());
-    if (size.isEmpty()) {
-        return;
+void PlateDrawing::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        update();
     }
-    const PlateLook look{size, window() ? window()->effectiveDevicePixelRatio() : 1.0, m_colors,
-                         m_edge, m_cornerRadius};
-    const QImage picture = m_images ? m_images->picture(look, drawPlate) : drawPlate(look);
-    painter->drawImage(QRectF(QPointF(0, 0), size), picture);
+}
+
+QSGNode* PlateDrawing::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    const QSizeF size(width(), height());
+    if (size.isEmpty() || m_images == nullptr) {
+        delete old;
+        return nullptr;
+    }
+    auto* node = static_cast<PlateNode*>(old);
+    if (node == nullptr) {
+        node = new PlateNode;
+        node->setFiltering(QSGTexture::Linear);
+    }
+    const PlateLook look{size, window()->effectiveDevicePixelRatio(), m_colors, m_edge,
+                         m_cornerRadius};
+    if (!node->picture || !(node->look == look)) {
+        std::shared_ptr<QSGTexture> next = m_images->texture(look, drawPlate);
+        if (!next) {
+            delete node;
+            return nullptr;
+        }
+        // The node moves to the new texture before it lets go of the old one.
+        node->setTexture(next.get());
+        node->picture = std::move(next);
+        node->look = look;
+    }
+    node->setRect(QRectF(QPointF(0, 0), size));
+    return node;
 }

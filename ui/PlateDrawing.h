@@ -2,7 +2,7 @@
 
 #include <QColor>
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QVariantList>
 #include <QtQmlIntegration>
 #include <ui/PlateImages.h>
@@ -10,7 +10,7 @@
 // The metal plate behind a panel: a diagonal gradient through the given colours, an edge
 // border, a soft bevel darker at the top and lighter at the bottom, and a faint hairline.
 // Plates of the same size and colours in one window share one drawn picture.
-class PlateDrawing : public QQuickPaintedItem {
+class PlateDrawing : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
 
@@ -29,8 +29,6 @@ public:
     qreal cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(qreal radius);
 
-    void paint(QPainter* painter) override;
-
 signals:
     void colorsChanged();
     void edgeChanged();
@@ -38,6 +36,8 @@ signals:
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
     QVariantList m_colors;

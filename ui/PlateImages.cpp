@@ -1,4 +1,6 @@
+#include <QImage>
 #include <QQuickWindow>
+#include <QSGTexture>
 #include <ui/PlateImages.h>
 
 namespace {
@@ -8,6 +10,13 @@ namespace {
 constexpr qsizetype kept = 8;
 
 } // namespace
+
+PlateImages::PlateImages(QQuickWindow* window) : QObject(window), m_window(window) {
+    // The textures belong to the scene graph and go with it.
+    connect(
+        window, &QQuickWindow::sceneGraphInvalidated, this, [this] { m_recent.clear(); },
+        Qt::DirectConnection);
+}
 
 PlateImages* PlateImages::of(QQuickWindow* window) {
     if (window == nullptr) {
@@ -19,23 +28,23 @@ PlateImages* PlateImages::of(QQuickWindow* window) {
     return new PlateImages(window);
 }
 
-QImage PlateImages::picture(const PlateLook& look,
-                            const std::function<QImage(const PlateLook&)>& draw) {
+std::shared_ptr<QSGTexture>
+PlateImages::texture(const PlateLook& look, const std::function<QImage(const PlateLook&)>& draw) {
     for (qsizetype i = 0; i < m_recent.size(); ++i) {
         if (m_recent[i].first == look) {
             m_recent.move(i, 0);
             return m_recent.first().second;
         }
     }
-    const QImage drawn = draw(look);
+    std::shared_ptr<QSGTexture> made(m_window->createTextureFromImage(draw(look)));
     // Another theme redraws every plate, so pictures in other colours are not asked for
     // again until the user switches back; they would only hold memory.
-    m_recent.removeIf([&look](const std::pair<PlateLook, QImage>& entry) {
+    m_recent.removeIf([&look](const std::pair<PlateLook, std::shared_ptr<QSGTexture>>& entry) {
         return entry.first.colors != look.colors || entry.first.edge != look.edge;
     });
-    m_recent.prepend({look, drawn});
+    m_recent.prepend({look, made});
     if (m_recent.size() > kept) {
         m_recent.removeLast();
     }
-    return drawn;
+    return made;
 }

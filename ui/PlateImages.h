@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QColor>
-#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QSizeF>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <utility>
 
+class QImage;
 class QQuickWindow;
+class QSGTexture;
 
 // What a panel plate's picture depends on.
 struct PlateLook {
@@ -22,22 +24,26 @@ struct PlateLook {
     bool operator==(const PlateLook&) const = default;
 };
 
-// The plate pictures one window has drawn lately, so that a list of equal plates, such as
-// the product modules, draws the picture once rather than once per module and theme switch.
-// Belongs to its window; used while the window's scene is synchronised.
+// The plate pictures one window has drawn lately, as textures, so that a list of equal
+// plates, such as the product modules, draws and uploads the picture once and shares it
+// rather than once per module and theme switch. Belongs to its window; used on the window's
+// render thread while the scene is synchronised. A texture lives as long as the cache or a
+// plate still holds it.
 class PlateImages : public QObject {
     Q_OBJECT
 
 public:
-    // The window's pictures, made the first time a plate asks.
+    // The window's pictures, made the first time a plate joins the window.
     static PlateImages* of(QQuickWindow* window);
 
-    // The picture for the look: the one drawn before, or what draw makes now.
-    QImage picture(const PlateLook& look, const std::function<QImage(const PlateLook&)>& draw);
+    // The texture for the look: the one made before, or one from what draw makes now.
+    std::shared_ptr<QSGTexture> texture(const PlateLook& look,
+                                        const std::function<QImage(const PlateLook&)>& draw);
 
 private:
-    using QObject::QObject;
+    explicit PlateImages(QQuickWindow* window);
 
+    QQuickWindow* m_window;
     // Most recently used first.
-    QList<std::pair<PlateLook, QImage>> m_recent;
+    QList<std::pair<PlateLook, std::shared_ptr<QSGTexture>>> m_recent;
 };
