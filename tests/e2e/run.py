@@ -5,8 +5,9 @@ the accessibility tree and checks what lands on disk.
 
     run.py SCENARIO --source DIR --work DIR --port PORT
 
-Run under `xvfb-run ... dbus-run-session --` with Debian's /usr/bin/python3. Exit status 0
-passed, 1 failed (the reason is printed), 77 skipped (a piece is missing from the build)."""
+Run under `dbus-run-session --` with Debian's /usr/bin/python3; it starts its own X server.
+Exit status 0 passed, 1 failed (the reason is printed), 77 skipped (a piece is missing from the
+build)."""
 
 import argparse
 import plistlib
@@ -28,6 +29,10 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, str(arguments.source / "scripts"))
 from demokit import build, keys, products  # noqa: E402
 from demokit.sandbox import Sandbox  # noqa: E402
+
+# The accessibility bus and the program both need the display, so it comes first.
+from demokit import display  # noqa: E402
+display.start()
 
 try:
     from demokit import window
