@@ -26,10 +26,18 @@ namespace {
 
 constexpr int productCount = 300;
 
-QString appName(int n) { return QStringLiteral("Product %1.app").arg(n); }
-QString appID(int n) { return QStringLiteral("com.velkaroaudio.product%1").arg(n); }
-QString packID(int n, int e) { return QStringLiteral("product%1-pack%2").arg(n).arg(e); }
-QString packFolder(int n, int e) { return QStringLiteral("Product %1 Pack %2").arg(n).arg(e); }
+QString appName(int n) {
+    return QStringLiteral("Product %1.app").arg(n);
+}
+QString appID(int n) {
+    return QStringLiteral("com.velkaroaudio.product%1").arg(n);
+}
+QString packID(int n, int e) {
+    return QStringLiteral("product%1-pack%2").arg(n).arg(e);
+}
+QString packFolder(int n, int e) {
+    return QStringLiteral("Product %1 Pack %2").arg(n).arg(e);
+}
 
 QJsonObject file(const QString& name) {
     return {{QStringLiteral("url"), QStringLiteral("https://downloads.velkaroaudio.com/") + name},
@@ -42,25 +50,27 @@ QByteArray catalogJson() {
     for (int n = 0; n < productCount; ++n) {
         QJsonArray expansions;
         for (int e = 0; e < 2; ++e) {
-            expansions.append(QJsonObject{{QStringLiteral("id"), packID(n, e)},
-                                          {QStringLiteral("name"), packFolder(n, e)},
-                                          {QStringLiteral("kind"), QStringLiteral("pack")},
-                                          {QStringLiteral("summary"), QStringLiteral("Sounds.")},
-                                          {QStringLiteral("version"), QStringLiteral("1.0")},
-                                          {QStringLiteral("build"), 1},
-                                          {QStringLiteral("file"), file(packID(n, e) + QStringLiteral(".zip"))},
-                                          {QStringLiteral("folder"), packFolder(n, e)}});
+            expansions.append(
+                QJsonObject{{QStringLiteral("id"), packID(n, e)},
+                            {QStringLiteral("name"), packFolder(n, e)},
+                            {QStringLiteral("kind"), QStringLiteral("pack")},
+                            {QStringLiteral("summary"), QStringLiteral("Sounds.")},
+                            {QStringLiteral("version"), QStringLiteral("1.0")},
+                            {QStringLiteral("build"), 1},
+                            {QStringLiteral("file"), file(packID(n, e) + QStringLiteral(".zip"))},
+                            {QStringLiteral("folder"), packFolder(n, e)}});
         }
-        products.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("product%1").arg(n)},
-                                    {QStringLiteral("name"), QStringLiteral("Product %1").arg(n)},
-                                    {QStringLiteral("kind"), QStringLiteral("app")},
-                                    {QStringLiteral("summary"), QStringLiteral("An instrument.")},
-                                    {QStringLiteral("version"), QStringLiteral("1.0")},
-                                    {QStringLiteral("build"), 1},
-                                    {QStringLiteral("file"), file(appID(n) + QStringLiteral(".zip"))},
-                                    {QStringLiteral("appName"), appName(n)},
-                                    {QStringLiteral("bundleID"), appID(n)},
-                                    {QStringLiteral("expansions"), expansions}});
+        products.append(
+            QJsonObject{{QStringLiteral("id"), QStringLiteral("product%1").arg(n)},
+                        {QStringLiteral("name"), QStringLiteral("Product %1").arg(n)},
+                        {QStringLiteral("kind"), QStringLiteral("app")},
+                        {QStringLiteral("summary"), QStringLiteral("An instrument.")},
+                        {QStringLiteral("version"), QStringLiteral("1.0")},
+                        {QStringLiteral("build"), 1},
+                        {QStringLiteral("file"), file(appID(n) + QStringLiteral(".zip"))},
+                        {QStringLiteral("appName"), appName(n)},
+                        {QStringLiteral("bundleID"), appID(n)},
+                        {QStringLiteral("expansions"), expansions}});
     }
     return QJsonDocument(QJsonObject{{QStringLiteral("products"), products}}).toJson();
 }
@@ -73,8 +83,8 @@ Places installAll(const QString& root) {
     Installer::Records records;
     for (int n = 0; n < productCount; ++n) {
         BundleFixture::App app;
-        app.info = {.identifier = appID(n), .version = QStringLiteral("1.0"),
-                    .build = QStringLiteral("1")};
+        app.info = {
+            .identifier = appID(n), .version = QStringLiteral("1.0"), .build = QStringLiteral("1")};
         app.plugins = {{.name = QStringLiteral("Plugin"),
                         .info = {.identifier = appID(n) + QStringLiteral(".au")}}};
         Installer::tellMacAboutPlugins(
@@ -161,7 +171,9 @@ void pretend_places(benchmark::State& state) {
     run(state, places, productCount);
 }
 
-void nothing_installed(benchmark::State& state) { run(state, Stage::shared().empty, 0); }
+void nothing_installed(benchmark::State& state) {
+    run(state, Stage::shared().empty, 0);
+}
 
 } // namespace
 
