@@ -185,8 +185,9 @@ def tick_keys(run: Run) -> None:
     run.start()
     run.wait_ready()
     expected = {products.TESSEL.name: "Will install", products.TESSEL_TAPES.name: "Won't install"}
-    found = {name: run.view.tick_value(name) for name in expected}
-    check(found == expected, f"the tick keys say {found}")
+    # The tree is rebuilt while the rows settle, so it is read until it agrees or time is up.
+    run.view.wait_for(lambda: {name: run.view.tick_value(name) for name in expected} == expected,
+                      15, f"the tick keys to say {expected}")
     run.expect_showing("INSTALL 4 ITEMS")
     run.press(products.TESSEL_TAPES.name)
     run.view.wait_for(lambda: run.view.tick_value(products.TESSEL_TAPES.name) == "Will install",
