@@ -5,10 +5,11 @@
 #include <QCoroNetworkReply>
 #include <QCoroTimer>
 #include <QDir>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
+#include <QScopeGuard>
 #include <QUuid>
 
 namespace {
@@ -56,13 +57,21 @@ QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
         throw DownloadError(Case::stopped, address);
     }
 
-    // Written under a temporary name and renamed only when complete; dropped otherwise.
+    // The fresh name is ours alone (the file must not exist yet), so the body is written to it
+    // directly and the file removed on every way out but success. It is read back at once and
+    // never kept, so it is not forced to disk: for a large archive that would cost more than
+    // the transfer itself.
     const QString target = freshPath();
-    QSaveFile file(target);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         throw DownloadError(Case::cantSave, file.errorString());
     }
+    bool complete = false;
+    const auto dropUnlessComplete = qScopeGuard([&] {
+        if (!complete) {
+            file.remove();
+        }
+    });
 
     // The client and its reply are deleted from the event loop, never inside the signal
     // that resumes this coroutine.
@@ -140,8 +149,10 @@ QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
         written < announced.toLongLong()) {
         throw DownloadError(Case::transport, QStringLiteral("the transfer ended early"));
     }
-    if (!file.commit()) {
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
         throw DownloadError(Case::cantSave, file.errorString());
     }
+    complete = true;
     co_return target;
 }
