@@ -2,7 +2,7 @@
 // pack expansions, served from 127.0.0.1 and refreshed into a rack. Three figures:
 //   with_plugin_question  the real places: every installed app's plugin identifier is put
 //                         to the registry stand-in (one tool run per identifier).
-//                         Target: under 1.5 s.
+//                         Target: under 1500 ms.
 //   pretend_places        the same folders as a practice run, which leaves the registry
 //                         alone. Target: under 100 ms.
 //   nothing_installed     empty folders: what fetching, checking the signature and reading
