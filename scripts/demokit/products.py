@@ -42,20 +42,20 @@ class Pack:
 
 TESSEL = App("tessel", "Velkaro Tessel", "Tessel.app", "com.velkaroaudio.tessel",
              ("com.velkaroaudio.tessel.au", "com.velkaroaudio.tessel.fx"), "2.1", 21,
-             "Granular synth with two plugins", "synth",
+             "Granular synth with two plugins", "glimra",
              after_install="Tessel 2.1 replaces Tessel Legacy: open your songs once to update them.",
              replaces=(("Tessel Legacy.app", "com.velkaroaudio.tessel-legacy"),))
 TESSEL_LEGACY = App("tessel-legacy", "Tessel Legacy", "Tessel Legacy.app",
                     "com.velkaroaudio.tessel-legacy", ("com.velkaroaudio.tessel-legacy.au",),
-                    "1.9", 19, "The old Tessel", "synth")
+                    "1.9", 19, "The old Tessel", "glimra")
 MORROW = App("morrow", "Velkaro Morrow", "Morrow.app", "com.velkaroaudio.morrow",
-             ("com.velkaroaudio.morrow.au",), "1.0", 5, "Tape delay", "delay")
+             ("com.velkaroaudio.morrow.au",), "1.0", 5, "Tape delay", "torvine")
 TESSEL_TAPES = Pack("tessel-tapes", "Tessel Tapes", "Tessel Tapes", "1.1", 2,
                     "Tape sources for Tessel", "pack")
 DUST_LOOPS = Pack("dust-loops", "Dust Loops", "Dust Loops", "1.0", 1,
                   "Crackling drum loops", "pack")
 GLASS_KEYS = Pack("glass-keys", "Glass Keys", "Glass Keys", "3.0", 7,
-                  "Sampled glass piano", "keys")
+                  "Sampled glass piano", "pack")
 
 # Incompressible padding, so downloads take long enough to watch.
 PADDING = 1_500_000
