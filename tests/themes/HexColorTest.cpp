@@ -45,7 +45,8 @@ private slots:
         const QColor color = colorFromHex(text);
         QCOMPARE(color, expected);
         QCOMPARE(color.alpha(), 255);
-        QCOMPARE(color.spec(), QColor::Rgb);
+        // Plain RGB, not another colour model: converting to RGB changes nothing.
+        QCOMPARE(color.toRgb(), color);
     }
 
     void lightness_data() {
