@@ -1,8 +1,8 @@
-#include <QSGGeometryNode>
-#include <QSGVertexColorMaterial>
+#include <QQuickWindow>
+#include <cmath>
 #include <ui/DotGridDrawing.h>
 #include <ui/PanelLook.h>
-#include <ui/SoftOutline.h>
+#include <ui/SoftPicture.h>
 
 namespace {
 
@@ -14,6 +14,39 @@ constexpr double glowReach = 2.5;
 constexpr double glowSoftness = 3.5;
 // A crisp dot still fades over its outermost pixel, as any antialiased edge does.
 constexpr double edge = 1;
+constexpr double side = columns * dot + (columns - 1) * gap;
+
+// The picture holds the dots and their glows, centred, in whole pixels.
+int pictureSide(qreal scale) {
+    return int(std::ceil((side + 2 * glowReach) * scale));
+}
+
+QImage drawDots(const DotGridLook& look) {
+    const qreal scale = look.scale;
+    const int pixels = pictureSide(scale);
+    QImage picture = SoftPicture::blank(QSize(pixels, pixels));
+    const double origin = (pixels / scale - side) / 2;
+    const auto cellFrame = [origin](int cell) {
+        return QRectF(origin + (cell % columns) * (dot + gap),
+                      origin + (cell / columns) * (dot + gap), dot, dot);
+    };
+    const auto paint = [&picture, scale](const QRectF& frame, qreal softness, const QColor& color) {
+        const QRectF pixelFrame(frame.topLeft() * scale, frame.size() * scale);
+        SoftPicture::paint(picture, {pixelFrame, pixelFrame.width() / 2, softness * scale, color});
+    };
+    // The glows first, so that every dot lies on top of its neighbours' glows.
+    for (int cell = 0; cell < cells; ++cell) {
+        if (PanelLook::dotLit(cell)) {
+            paint(cellFrame(cell).adjusted(-glowReach, -glowReach, glowReach, glowReach),
+                  glowSoftness, look.glow);
+        }
+    }
+    for (int cell = 0; cell < cells; ++cell) {
+        paint(cellFrame(cell).adjusted(-edge / 2, -edge / 2, edge / 2, edge / 2), edge,
+              PanelLook::dotLit(cell) ? look.lit : look.dark);
+    }
+    return picture;
+}
 
 } // namespace
 
@@ -55,50 +88,19 @@ void DotGridDrawing::geometryChange(const QRectF& newGeometry, const QRectF& old
     }
 }
 
-QSGNode* DotGridDrawing::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-    int lit = 0;
-    for (int cell = 0; cell < cells; ++cell) {
-        lit += PanelLook::dotLit(cell) ? 1 : 0;
+void DotGridDrawing::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange) {
+        m_pictures = WindowPictures::of(value.window);
     }
-    const int shapes = cells + lit;
-    auto* node = static_cast<QSGGeometryNode*>(old);
-    if (node == nullptr) {
-        node = new QSGGeometryNode;
-        auto* geometry = new QSGGeometry(
-            QSGGeometry::defaultAttributes_ColoredPoint2D(), shapes * SoftOutline::vertexCount(),
-            shapes * SoftOutline::indexCount(), QSGGeometry::UnsignedShortType);
-        geometry->setDrawingMode(QSGGeometry::DrawTriangles);
-        node->setGeometry(geometry);
-        node->setMaterial(new QSGVertexColorMaterial);
-        node->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
-    }
-    QSGGeometry* geometry = node->geometry();
-    auto* vertex = geometry->vertexDataAsColoredPoint2D();
-    quint16* index = geometry->indexDataAsUShort();
-    int first = 0;
+}
 
-    const double side = columns * dot + (columns - 1) * gap;
-    const QPointF origin((width() - side) / 2, (height() - side) / 2);
-    const auto cellFrame = [&](int cell) {
-        return QRectF(origin.x() + (cell % columns) * (dot + gap),
-                      origin.y() + (cell / columns) * (dot + gap), dot, dot);
-    };
-    // The glows first, so that every dot lies on top of its neighbours' glows.
-    for (int cell = 0; cell < cells; ++cell) {
-        if (PanelLook::dotLit(cell)) {
-            const QRectF frame =
-                cellFrame(cell).adjusted(-glowReach, -glowReach, glowReach, glowReach);
-            SoftOutline::write(vertex, index, first, frame, frame.width() / 2, glowSoftness,
-                               m_glowColor);
-            first += SoftOutline::vertexCount();
-        }
-    }
-    for (int cell = 0; cell < cells; ++cell) {
-        const QRectF frame = cellFrame(cell).adjusted(-edge / 2, -edge / 2, edge / 2, edge / 2);
-        SoftOutline::write(vertex, index, first, frame, frame.width() / 2, edge,
-                           PanelLook::dotLit(cell) ? m_litColor : m_darkColor);
-        first += SoftOutline::vertexCount();
-    }
-    node->markDirty(QSGNode::DirtyGeometry);
-    return node;
+QSGNode* DotGridDrawing::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    const DotGridLook look{window()->effectiveDevicePixelRatio(), m_litColor, m_darkColor,
+                           m_glowColor};
+    const QSizeF covered = QSizeF(pictureSide(look.scale), pictureSide(look.scale)) / look.scale;
+    const QPointF centre(width() / 2, height() / 2);
+    const QRectF rect(centre - QPointF(covered.width() / 2, covered.height() / 2), covered);
+    return pictureNode(old, window(), m_pictures ? &m_pictures->dotGrids : nullptr, look, rect,
+                       drawDots);
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QQuickItem>
 #include <QtQmlIntegration>
+#include <ui/WindowPictures.h>
 
 // Four rows of four dots, centred in the item: the lit ones (PanelLook::dotLit) in
 // `litColor` with a soft glow around them, the others in `darkColor`. One node for all
-// sixteen dots and their glows, as a product row has one of these and a list has many rows.
+// sixteen dots and their glows, and one picture for all the grids of a window, as a product
+// row has one of these and a list has many rows.
 class DotGridDrawing : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -31,6 +34,7 @@ signals:
     void glowColorChanged();
 
 protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
@@ -38,4 +42,5 @@ private:
     QColor m_litColor;
     QColor m_darkColor;
     QColor m_glowColor;
+    QPointer<WindowPictures> m_pictures;
 };

@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
-#include <QSGSimpleTextureNode>
 #include <array>
 #include <cmath>
 #include <ui/PlateDrawing.h>
@@ -119,13 +118,6 @@ QImage drawPlate(const PlateLook& look) {
     return picture;
 }
 
-// A plate's node keeps the shared texture it shows alive.
-class PlateNode : public QSGSimpleTextureNode {
-public:
-    PlateLook look;
-    std::shared_ptr<QSGTexture> picture;
-};
-
 } // namespace
 
 PlateDrawing::PlateDrawing(QQuickItem* parent) : QQuickItem(parent) {
@@ -162,7 +154,7 @@ void PlateDrawing::setCornerRadius(qreal radius) {
 void PlateDrawing::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
     if (change == ItemSceneChange) {
-        m_images = PlateImages::of(value.window);
+        m_pictures = WindowPictures::of(value.window);
     }
 }
 
@@ -175,28 +167,8 @@ void PlateDrawing::geometryChange(const QRectF& newGeometry, const QRectF& oldGe
 
 QSGNode* PlateDrawing::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     const QSizeF size(width(), height());
-    if (size.isEmpty() || m_images == nullptr) {
-        delete old;
-        return nullptr;
-    }
-    auto* node = static_cast<PlateNode*>(old);
-    if (node == nullptr) {
-        node = new PlateNode;
-        node->setFiltering(QSGTexture::Linear);
-    }
     const PlateLook look{size, window()->effectiveDevicePixelRatio(), m_colors, m_edge,
                          m_cornerRadius};
-    if (!node->picture || !(node->look == look)) {
-        std::shared_ptr<QSGTexture> next = m_images->texture(look, drawPlate);
-        if (!next) {
-            delete node;
-            return nullptr;
-        }
-        // The node moves to the new texture before it lets go of the old one.
-        node->setTexture(next.get());
-        node->picture = std::move(next);
-        node->look = look;
-    }
-    node->setRect(QRectF(QPointF(0, 0), size));
-    return node;
+    return pictureNode(old, window(), m_pictures ? &m_pictures->plates : nullptr, look,
+                       QRectF(QPointF(0, 0), size), drawPlate);
 }

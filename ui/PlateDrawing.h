@@ -5,7 +5,7 @@
 #include <QQuickItem>
 #include <QVariantList>
 #include <QtQmlIntegration>
-#include <ui/PlateImages.h>
+#include <ui/WindowPictures.h>
 
 // The metal plate behind a panel: a diagonal gradient through the given colours, an edge
 // border, a soft bevel darker at the top and lighter at the bottom, and a faint hairline.
@@ -43,5 +43,5 @@ private:
     QVariantList m_colors;
     QColor m_edge;
     qreal m_cornerRadius = 12;
-    QPointer<PlateImages> m_images;
+    QPointer<WindowPictures> m_pictures;
 };

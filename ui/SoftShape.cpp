@@ -1,7 +1,23 @@
-#include <QSGGeometryNode>
-#include <QSGVertexColorMaterial>
-#include <ui/SoftOutline.h>
+#include <QQuickWindow>
+#include <cmath>
+#include <ui/SoftPicture.h>
 #include <ui/SoftShape.h>
+
+namespace {
+
+QSize pixelSize(QSizeF size, qreal scale) {
+    return {int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale))};
+}
+
+QImage drawSoftShape(const SoftLook& look) {
+    const qreal scale = look.scale;
+    QImage picture = SoftPicture::blank(pixelSize(look.size, scale));
+    SoftPicture::paint(picture, {QRectF(QPointF(0, 0), look.size * scale), look.radius * scale,
+                                 look.softness * scale, look.color});
+    return picture;
+}
+
+} // namespace
 
 SoftShape::SoftShape(QQuickItem* parent) : QQuickItem(parent) {
     setFlag(ItemHasContents, true);
@@ -41,27 +57,23 @@ void SoftShape::geometryChange(const QRectF& newGeometry, const QRectF& oldGeome
     }
 }
 
+void SoftShape::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange) {
+        m_pictures = WindowPictures::of(value.window);
+    }
+}
+
 QSGNode* SoftShape::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-    if (width() <= 0 || height() <= 0 || m_color.alpha() == 0) {
+    const QSizeF size(width(), height());
+    if (size.isEmpty() || m_color.alpha() == 0) {
         delete old;
         return nullptr;
     }
-    auto* node = static_cast<QSGGeometryNode*>(old);
-    if (node == nullptr) {
-        node = new QSGGeometryNode;
-        auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(),
-                                         SoftOutline::vertexCount(), SoftOutline::indexCount(),
-                                         QSGGeometry::UnsignedShortType);
-        geometry->setDrawingMode(QSGGeometry::DrawTriangles);
-        node->setGeometry(geometry);
-        node->setMaterial(new QSGVertexColorMaterial);
-        node->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
-    }
-    QSGGeometry* geometry = node->geometry();
-    auto* vertex = geometry->vertexDataAsColoredPoint2D();
-    quint16* index = geometry->indexDataAsUShort();
-    SoftOutline::write(vertex, index, 0, QRectF(0, 0, width(), height()), m_radius, m_softness,
-                       m_color);
-    node->markDirty(QSGNode::DirtyGeometry);
-    return node;
+    const qreal scale = window()->effectiveDevicePixelRatio();
+    const SoftLook look{size, scale, m_radius, m_softness, m_color};
+    // The picture covers whole pixels, a little more than the frame when it is not.
+    const QSizeF covered = QSizeF(pixelSize(size, scale)) / scale;
+    return pictureNode(old, window(), m_pictures ? &m_pictures->softShapes : nullptr, look,
+                       QRectF(QPointF(0, 0), covered), drawSoftShape);
 }

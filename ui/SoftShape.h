@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QQuickItem>
 #include <QtQmlIntegration>
+#include <ui/WindowPictures.h>
 
 // A rounded rectangle filling its frame whose edge fades out: full colour from `softness`
 // inside the frame, nothing at the frame's edge, with the bell-shaped fall-off of a blur.
-// Drawn as plain coloured geometry, so it needs no offscreen pass or texture and a long
-// list can carry hundreds of them; the panels use it for the shadows under keys and the
-// glows of lamps and dots.
+// Equal shapes in a window share one small picture, so a long list can carry hundreds of
+// them without an offscreen pass each; the panels use it for the shadows under keys and the
+// glows of lamps and tiles.
 class SoftShape : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -35,6 +37,7 @@ signals:
     void softnessChanged();
 
 protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
@@ -42,4 +45,5 @@ private:
     QColor m_color = Qt::black;
     qreal m_radius = 0;
     qreal m_softness = 2;
+    QPointer<WindowPictures> m_pictures;
 };
