@@ -4,6 +4,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 #include <platform/TlsTrust.h>
 #include <ui/PanelFonts.h>
+#include <ui/WindowRendering.h>
 
 Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setApplicationName(QStringLiteral("Ostrel"));
     // Closing the one window ends the program at once, also during an install run.
     QGuiApplication::setQuitOnLastWindowClosed(true);
+    WindowRendering::choose();
     PanelFonts::install();
     TlsTrust::addBuildRoot();
 

@@ -9,6 +9,7 @@
 #include <backdrop/CaseBackdrop.h>
 #include <cstdio>
 #include <ctime>
+#include <ui/WindowRendering.h>
 
 namespace {
 
@@ -22,6 +23,8 @@ double processSeconds() {
 
 int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
+    // Drawn as the program draws its window.
+    WindowRendering::choose();
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
 
     QQuickWindow window;

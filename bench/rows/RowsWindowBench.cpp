@@ -25,6 +25,7 @@
 #include <platform/TlsTrust.h>
 #include <themes/ThemeStore.h>
 #include <ui/PanelFonts.h>
+#include <ui/WindowRendering.h>
 #include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
@@ -106,6 +107,7 @@ QString themeSwitch(QQuickWindow* window) {
 int launch(QTextStream& out, double started) {
     QGuiApplication::setOrganizationName(QStringLiteral("Velkaro Audio"));
     QGuiApplication::setApplicationName(QStringLiteral("Ostrel"));
+    WindowRendering::choose();
     PanelFonts::install();
     TlsTrust::addBuildRoot();
     QQmlApplicationEngine engine;
@@ -143,6 +145,7 @@ int main(int argc, char* argv[]) {
         QTextStream out(stdout);
         return launch(out, started);
     }
+    WindowRendering::choose();
     PanelFonts::install();
     ThemeStore::shared()->use(QVariant(u"default"_qs));
     QTextStream out(stdout);

@@ -9,6 +9,7 @@
 #include <QTextStream>
 #include <QtQml/QQmlExtensionPlugin>
 #include <ui/PanelFonts.h>
+#include <ui/WindowRendering.h>
 
 Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
@@ -17,6 +18,7 @@ Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
+    WindowRendering::choose();
     PanelFonts::install();
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/"_qs);

@@ -7,6 +7,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 #include <themes/ThemeStore.h>
 #include <ui/PanelFonts.h>
+#include <ui/WindowRendering.h>
 
 Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
@@ -22,6 +23,7 @@ private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         ThemeStore::shared()->use(QVariant(u"default"_qs));
+        WindowRendering::choose();
         PanelFonts::install();
     }
 

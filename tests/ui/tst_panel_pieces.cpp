@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 #include <ui/PanelFonts.h>
+#include <ui/WindowRendering.h>
 
 Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
@@ -116,6 +117,7 @@ private:
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
+        WindowRendering::choose();
         QVERIFY(PanelFonts::install());
         m_engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(&m_engine);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <themes/ThemeStore.h>
 #include <ui/PanelFonts.h>
+#include <ui/WindowRendering.h>
 
 Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
@@ -52,6 +53,7 @@ private slots:
         // The theme store remembers picks in the user's settings: keep them in a test folder.
         QStandardPaths::setTestModeEnabled(true);
         ThemeStore::shared()->use(QVariant(u"default"_qs));
+        WindowRendering::choose();
         QVERIFY(PanelFonts::install());
         m_engine.addImportPath(u"qrc:/"_qs);
     }

@@ -10,6 +10,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 #include <themes/ThemeStore.h>
 #include <ui/PanelFonts.h>
+#include <ui/WindowRendering.h>
 
 Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
@@ -90,6 +91,7 @@ private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         ThemeStore::shared()->use(QVariant(u"default"_qs));
+        WindowRendering::choose();
         QVERIFY(PanelFonts::install());
         m_engine.addImportPath(u"qrc:/"_qs);
     }
