@@ -1,7 +1,6 @@
-#include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <ui/DiagonalFill.h>
+#include <ui/PanelPainting.h>
 
 DiagonalFill::DiagonalFill(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
@@ -30,15 +29,7 @@ void DiagonalFill::paint(QPainter* painter) {
     if (frame.isEmpty() || m_colors.isEmpty()) {
         return;
     }
-    QLinearGradient fill(frame.topLeft(), frame.bottomRight());
-    const auto count = m_colors.size();
-    for (qsizetype i = 0; i < count; ++i) {
-        const qreal at = count == 1 ? 0.0 : qreal(i) / qreal(count - 1);
-        fill.setColorAt(at, m_colors.at(i).value<QColor>());
-    }
-    QPainterPath outline;
-    const qreal radius = std::min({m_cornerRadius, frame.width() / 2, frame.height() / 2});
-    outline.addRoundedRect(frame, radius, radius);
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillPath(outline, fill);
+    painter->fillPath(PanelPainting::roundedOutline(frame, m_cornerRadius),
+                      PanelPainting::diagonalGradient(frame, m_colors));
 }

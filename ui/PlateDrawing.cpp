@@ -5,20 +5,16 @@
 #include <QQuickWindow>
 #include <array>
 #include <cmath>
+#include <ui/PanelPainting.h>
 #include <ui/PlateDrawing.h>
 
 namespace {
 
+using PanelPainting::roundedOutline;
+
 QColor withAlpha(QColor colour, double alpha) {
     colour.setAlphaF(static_cast<float>(alpha));
     return colour;
-}
-
-QPainterPath roundedRect(const QRectF& rect, qreal radius) {
-    QPainterPath path;
-    const qreal r = std::max<qreal>(0, std::min({radius, rect.width() / 2, rect.height() / 2}));
-    path.addRoundedRect(rect, r, r);
-    return path;
 }
 
 // A small Gaussian blur (sigma one point) of a premultiplied image, in place: enough to
@@ -65,31 +61,24 @@ void blur(QImage& image, int reach) {
 // The plate's picture in device pixels.
 QImage drawPlate(const PlateLook& look) {
     const QRectF frame(QPointF(0, 0), look.size);
-    const int w = static_cast<int>(std::ceil(frame.width() * look.scale));
-    const int h = static_cast<int>(std::ceil(frame.height() * look.scale));
-    QImage picture(w, h, QImage::Format_ARGB32_Premultiplied);
+    const QSize pixels = PanelPainting::devicePixels(look.size, look.scale);
+    QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(look.scale);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath outline = roundedRect(frame, look.cornerRadius);
+    const QPainterPath outline = roundedOutline(frame, look.cornerRadius);
 
     if (!look.colors.isEmpty()) {
-        QLinearGradient fill(frame.topLeft(), frame.bottomRight());
-        const auto count = look.colors.size();
-        for (qsizetype i = 0; i < count; ++i) {
-            const qreal at = count == 1 ? 0.0 : qreal(i) / qreal(count - 1);
-            fill.setColorAt(at, look.colors.at(i).value<QColor>());
-        }
-        painter.fillPath(outline, fill);
+        painter.fillPath(outline, PanelPainting::diagonalGradient(frame, look.colors));
     }
 
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(withAlpha(look.edge, 0.9), 1.5));
     painter.drawPath(
-        roundedRect(frame.adjusted(0.75, 0.75, -0.75, -0.75), look.cornerRadius - 0.75));
+        roundedOutline(frame.adjusted(0.75, 0.75, -0.75, -0.75), look.cornerRadius - 0.75));
 
-    QImage bevel(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage bevel(pixels, QImage::Format_ARGB32_Premultiplied);
     bevel.setDevicePixelRatio(look.scale);
     bevel.fill(Qt::transparent);
     {
@@ -101,7 +90,7 @@ QImage drawPlate(const PlateLook& look) {
         shade.setColorAt(1, withAlpha(Qt::white, 0.07));
         bevelPainter.setPen(QPen(QBrush(shade), 3));
         bevelPainter.drawPath(
-            roundedRect(frame.adjusted(1.5, 1.5, -1.5, -1.5), look.cornerRadius - 1.5));
+            roundedOutline(frame.adjusted(1.5, 1.5, -1.5, -1.5), look.cornerRadius - 1.5));
     }
     // The stroke stays within three points of the edge, or inside the corners' squares; the
     // blur carries it two pixels further.

@@ -64,7 +64,7 @@ template <class Look>
 QSGNode* pictureNode(QSGNode* old, QQuickWindow* window, RecentPictures<Look>* pictures,
                      const Look& look, const QRectF& rect,
                      typename RecentPictures<Look>::Draw draw) {
-    if (window == nullptr || pictures == nullptr || rect.isEmpty()) {
+    if (pictures == nullptr || rect.isEmpty()) {
         delete old;
         return nullptr;
     }

@@ -1,7 +1,6 @@
 #include <QPainter>
-#include <QPainterPath>
 #include <QQuickWindow>
-#include <cmath>
+#include <ui/PanelPainting.h>
 #include <ui/RoundedPicture.h>
 
 RoundedPicture::RoundedPicture(QQuickItem* parent) : QQuickPaintedItem(parent) {
@@ -34,8 +33,7 @@ void RoundedPicture::paint(QPainter* painter) {
         return;
     }
     const qreal scale = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize device(static_cast<int>(std::ceil(frame.width() * scale)),
-                       static_cast<int>(std::ceil(frame.height() * scale)));
+    const QSize device = PanelPainting::devicePixels(frame.size(), scale);
     if (m_scaled.isNull() || m_scaled.size() != device) {
         const QImage covering =
             m_picture.scaled(device, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
@@ -45,9 +43,6 @@ void RoundedPicture::paint(QPainter* painter) {
     }
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath outline;
-    const qreal radius = std::min({m_cornerRadius, frame.width() / 2, frame.height() / 2});
-    outline.addRoundedRect(frame, radius, radius);
-    painter->setClipPath(outline);
+    painter->setClipPath(PanelPainting::roundedOutline(frame, m_cornerRadius));
     painter->drawImage(frame, m_scaled);
 }

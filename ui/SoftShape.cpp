@@ -1,17 +1,13 @@
 #include <QQuickWindow>
-#include <cmath>
+#include <ui/PanelPainting.h>
 #include <ui/SoftPicture.h>
 #include <ui/SoftShape.h>
 
 namespace {
 
-QSize pixelSize(QSizeF size, qreal scale) {
-    return {int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale))};
-}
-
 QImage drawSoftShape(const SoftLook& look) {
     const qreal scale = look.scale;
-    QImage picture = SoftPicture::blank(pixelSize(look.size, scale));
+    QImage picture = SoftPicture::blank(PanelPainting::devicePixels(look.size, scale));
     SoftPicture::paint(picture, {QRectF(QPointF(0, 0), look.size * scale), look.radius * scale,
                                  look.softness * scale, look.color});
     return picture;
@@ -73,7 +69,7 @@ QSGNode* SoftShape::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     const qreal scale = window()->effectiveDevicePixelRatio();
     const SoftLook look{size, scale, m_radius, m_softness, m_color};
     // The picture covers whole pixels, a little more than the frame when it is not.
-    const QSizeF covered = QSizeF(pixelSize(size, scale)) / scale;
+    const QSizeF covered = QSizeF(PanelPainting::devicePixels(size, scale)) / scale;
     return pictureNode(old, window(), m_pictures ? &m_pictures->softShapes : nullptr, look,
                        QRectF(QPointF(0, 0), covered), drawSoftShape);
 }

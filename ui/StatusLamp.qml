@@ -29,6 +29,7 @@ Row {
             anchors.margins: -4
             radius: 5 + 4
             softness: 8
+            // No colour when the lamp is dark.
             color: lamp.lit ? Qt.rgba(lamp.colour.r, lamp.colour.g, lamp.colour.b, 0.6)
                             : "transparent"
         }

@@ -43,8 +43,8 @@ Key {
         width: 12
         height: 12
 
-        // The glow is plain geometry under the dot rather than an offscreen pass, so a long
-        // list of ticked rows stays quick to build and scroll.
+        // The glow is one picture all lit tick keys share rather than an offscreen pass each,
+        // so a long list of ticked rows stays quick to build and scroll.
         SoftShape {
             anchors.fill: parent
             anchors.margins: -4
