@@ -68,6 +68,11 @@ struct Catalog {
     std::optional<CatalogItem> ostrel;
     QList<CatalogItem> products;
     std::optional<QList<ComingItem>> coming;
+    // When the maker published this list, and when it stops being good, in seconds since
+    // 1970 UTC. They let the program refuse an older list served again, or one kept from it
+    // for too long. A malformed value counts as absent.
+    std::optional<std::int64_t> published;
+    std::optional<std::int64_t> expires;
 
     bool operator==(const Catalog&) const = default;
 

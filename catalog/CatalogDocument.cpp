@@ -69,6 +69,17 @@ std::int64_t requiredInteger(const Json& object, std::string_view key) {
     throw Malformed();
 }
 
+// The top level's optional integers: anything but an integer token in range is absent.
+std::optional<std::int64_t> lenientInteger(const Json& object, std::string_view key) {
+    try {
+        if (valueOf(object, key)) {
+            return requiredInteger(object, key);
+        }
+    } catch (const Malformed&) {
+    }
+    return std::nullopt;
+}
+
 const Json& object(const Json& value) {
     if (!value.is_object()) {
         throw Malformed();
@@ -216,6 +227,8 @@ Catalog read(const QByteArray& json) {
     if (const Json* coming = valueOf(document, "coming"); coming && coming->is_array()) {
         catalog.coming = lenientList(*coming, &readComingItem);
     }
+    catalog.published = lenientInteger(document, "published");
+    catalog.expires = lenientInteger(document, "expires");
     return catalog;
 }
 

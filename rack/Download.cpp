@@ -1,9 +1,8 @@
 #include "Download.h"
 
 #include "DownloadError.h"
+#include "ReplyBody.h"
 
-#include <QCoroNetworkReply>
-#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -13,25 +12,6 @@
 #include <QUuid>
 
 namespace {
-
-// Caps what the network layer holds for us before we write it out, so a fast server cannot
-// fill memory when the disk is slower.
-constexpr qint64 readBufferBytes = 4 * 1024 * 1024;
-// Bytes moved from the network layer to the file per read.
-constexpr qint64 chunkBytes = 256 * 1024;
-
-QNetworkRequest requestFor(const QUrl& url, std::chrono::milliseconds idleLimit) {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(static_cast<int>(idleLimit.count()));
-    return request;
-}
 
 int statusOf(const QNetworkReply* reply) {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -46,8 +26,7 @@ QString Download::freshPath() {
 }
 
 QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
-                                   std::shared_ptr<StopToken> stop,
-                                   std::chrono::milliseconds idleLimit) {
+                                   std::shared_ptr<StopToken> stop, TransferLimits limits) {
     using Case = DownloadError::Case;
     const QUrl url(address, QUrl::StrictMode);
     if (address.isEmpty() || !url.isValid() || url.isRelative()) {
@@ -77,59 +56,30 @@ QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
     // that resumes this coroutine.
     std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager*)> manager(
         new QNetworkAccessManager, [](QNetworkAccessManager* m) { m->deleteLater(); });
-    QNetworkReply* reply = manager->get(requestFor(url, idleLimit));
-    reply->setReadBufferSize(readBufferBytes);
+    QNetworkReply* reply = manager->get(ReplyBody::request(url, limits));
 
     std::int64_t written = 0;
-    bool writeFailed = false;
-    QByteArray chunk(chunkBytes, Qt::Uninitialized);
-    const auto take = [&] {
-        // Bodies of error pages and redirects are not the archive.
-        const bool keep = statusOf(reply) == 200 && !writeFailed;
-        const std::int64_t before = written;
-        qint64 count = 0;
-        while ((count = reply->read(chunk.data(), chunk.size())) > 0) {
-            if (!keep) {
-                continue;
-            }
-            if (file.write(chunk.constData(), count) != count) {
-                writeFailed = true;
-                reply->abort();
-                return;
-            }
-            written += count;
+    const ReplyBody::Sink write = [&](const char* data, qint64 size) {
+        if (file.write(data, size) != size) {
+            return false;
         }
-        if (written > before && onBytes) {
+        written += size;
+        if (onBytes) {
             onBytes(written);
         }
+        return true;
     };
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
-    bool stoppedHere = false;
-    if (stop) {
-        QObject::connect(
-            stop.get(), &StopToken::stopped, reply,
-            [&] {
-                stoppedHere = true;
-                reply->abort();
-            },
-            Qt::QueuedConnection);
-    }
-
-    co_await qCoro(reply).waitForFinished();
-    if (reply->bytesAvailable() > 0) {
-        take();
-    }
-    // Leave the reply's signal before anything here is torn down.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    QObject::disconnect(reply, nullptr, nullptr, nullptr);
-    if (stop) {
-        QObject::disconnect(stop.get(), nullptr, reply, nullptr);
-    }
-
-    if (stoppedHere) {
+    auto reading = ReplyBody::read(reply, limits, write, stop);
+    switch (co_await std::move(reading)) {
+    case ReplyBody::End::finished:
+        break;
+    case ReplyBody::End::stopped:
         throw DownloadError(Case::stopped, address);
-    }
-    if (writeFailed) {
+    case ReplyBody::End::tooLarge:
+        throw DownloadError(Case::tooLarge, address);
+    case ReplyBody::End::tooSlow:
+        throw DownloadError(Case::tooSlow, address);
+    case ReplyBody::End::sinkFailed:
         throw DownloadError(Case::cantSave, file.errorString());
     }
     const int status = statusOf(reply);
@@ -140,13 +90,12 @@ QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
         throw DownloadError(Case::badServerResponse, QString::number(status));
     }
     // A connection cut short can end without an error from the network layer; a body shorter
-    // than the announced length is a failed transfer, not an archive. (A compressed body's
-    // length is that of its compressed form, so it cannot be compared.) Only shorter counts:
-    // when the network layer resends a request of a redirect chain, the reply can keep the
-    // length a redirect announced, which is less than the archive it then delivers whole.
+    // than the announced length is a failed transfer, not an archive. (The body is never
+    // inflated, so its length is the one announced.) Only shorter counts: when the network
+    // layer resends a request of a redirect chain, the reply can keep the length a redirect
+    // announced, which is less than the archive it then delivers whole.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && reply->rawHeader("Content-Encoding").isEmpty() &&
-        written < announced.toLongLong()) {
+    if (announced.isValid() && written < announced.toLongLong()) {
         throw DownloadError(Case::transport, QStringLiteral("the transfer ended early"));
     }
     file.close();

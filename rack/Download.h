@@ -1,10 +1,10 @@
 #pragma once
 
 #include "StopToken.h"
+#include "TransferLimits.h"
 
 #include <QCoroTask>
 #include <QString>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,15 +17,14 @@ public:
     // Receives the number of bytes written so far for this download.
     using OnBytes = std::function<void(std::int64_t)>;
 
-    // How long the transfer may go without receiving anything.
-    static constexpr std::chrono::milliseconds defaultIdleLimit{60000};
-
     // Downloads `address` and returns the path of the saved file, which the caller owns and
     // deletes. Only a final 200 answer counts; redirects are followed, but never from https
-    // to plain http. Throws DownloadError; a failed download leaves no file behind.
+    // to plain http. The transfer ends as soon as it passes `limits` (silent, too slow, or
+    // more bytes than `limits.maximumBytes`, announced or sent). Throws DownloadError; a
+    // failed download leaves no file behind.
     static QCoro::Task<QString> get(QString address, OnBytes onBytes,
                                     std::shared_ptr<StopToken> stop = {},
-                                    std::chrono::milliseconds idleLimit = defaultIdleLimit);
+                                    TransferLimits limits = {});
 
     // A fresh "ostrel-<UUID>.zip" path in the temporary folder.
     static QString freshPath();

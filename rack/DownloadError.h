@@ -12,6 +12,8 @@ public:
         badURL,            // the address is not a usable absolute URL
         stopped,           // the job was stopped
         transport,         // no connection, timeout, lost connection
+        tooSlow,           // the server sent too little for too long
+        tooLarge,          // the server announced or sent more than the archive's size
         badServerResponse, // the final answer was not 200
         cantSave,          // the temporary file could not be written or kept
     };

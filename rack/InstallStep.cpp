@@ -8,6 +8,10 @@ QString downloadFailed(const QString& name) {
     return name + QStringLiteral(" couldn't be downloaded. Check your internet and try again.");
 }
 
+QString damaged(const QString& name) {
+    return InstallError::damaged(name).errorDescription();
+}
+
 std::optional<QString> run(const Installer& installer, const CatalogItem& item, const QString& zip,
                            const std::optional<QString>& destination) {
     try {

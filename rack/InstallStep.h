@@ -14,7 +14,10 @@ namespace InstallStep {
 std::optional<QString> run(const Installer& installer, const CatalogItem& item, const QString& zip,
                            const std::optional<QString>& destination);
 
-// The sentence for a download that failed for any reason but a stop.
+// The sentence for a download that failed for any reason but a stop or too many bytes.
 QString downloadFailed(const QString& name);
+
+// The sentence for an archive that is not the one the catalog announced.
+QString damaged(const QString& name);
 
 } // namespace InstallStep

@@ -3,11 +3,24 @@
 #include "HostCheck.h"
 #include "VolumeSpare.h"
 
+#include <QDateTime>
 #include <ostrel/BuildSettings.h>
 #include <platform/RunningBundle.h>
 
 QUrl RackOptions::defaultCatalog() {
     return QUrl(QString::fromUtf8(BuildSettings::catalogURL));
+}
+
+TransferLimits RackOptions::transferLimits(std::chrono::milliseconds idle) const {
+    TransferLimits limits;
+    limits.idle = idle;
+    limits.slowWindow = slowWindow;
+    limits.slowBytesPerSecond = slowBytesPerSecond;
+    return limits;
+}
+
+std::int64_t RackOptions::defaultNow() {
+    return QDateTime::currentSecsSinceEpoch();
 }
 
 QString RackOptions::defaultPublicKey() {

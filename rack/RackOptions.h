@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TransferLimits.h"
+
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -27,6 +29,15 @@ struct RackOptions {
     std::chrono::milliseconds fetchTimeout{60000};
     // How long a download may go without receiving anything.
     std::chrono::milliseconds downloadIdleLimit{60000};
+    // Any transfer (catalog, signature, archive) whose average rate over the last
+    // `slowWindow` is below `slowBytesPerSecond` is given up, judged from the window's end on.
+    std::chrono::milliseconds slowWindow{60000};
+    std::int64_t slowBytesPerSecond = 1024;
+    // The most bytes read of "catalog.json" and "catalog.sig"; real ones are far smaller.
+    std::int64_t catalogByteLimit = 16 * 1024 * 1024;
+    std::int64_t signatureByteLimit = 4 * 1024;
+    // The time now, in seconds since 1970 UTC, against which a catalog's "expires" is judged.
+    std::function<std::int64_t()> now = &defaultNow;
     // Free bytes on the volume that holds a path (or its nearest existing ancestor); none
     // when it cannot be measured.
     std::function<std::optional<std::int64_t>(const QString&)> volumeSpare = defaultVolumeSpare();
@@ -34,7 +45,11 @@ struct RackOptions {
     std::function<std::optional<QString>()> openHost = defaultOpenHost();
     std::shared_ptr<Desktop> desktop = std::make_shared<SystemDesktop>();
 
+    // The limits of one transfer that may be silent for `idle`, with no bound on its size.
+    TransferLimits transferLimits(std::chrono::milliseconds idle) const;
+
     static QString defaultPublicKey();
+    static std::int64_t defaultNow();
     static Installer standardInstaller();
     static std::optional<QString> defaultRunningBundle();
     static std::function<std::optional<std::int64_t>(const QString&)> defaultVolumeSpare();

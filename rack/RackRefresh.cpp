@@ -1,6 +1,7 @@
+#include "CatalogFreshness.h"
 #include "Rack.h"
+#include "ReplyBody.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -23,19 +24,22 @@ QUrl signatureURL(const QUrl& catalog) {
     return catalog.resolved(QUrl(QStringLiteral("catalog.sig")));
 }
 
-QCoro::Task<Fetched> fetch(QNetworkAccessManager& network, QUrl url,
-                           std::chrono::milliseconds timeout) {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setTransferTimeout(static_cast<int>(timeout.count()));
-    QNetworkReply* reply = network.get(request);
-    co_await qCoro(reply).waitForFinished();
+// The body is gathered as it arrives and the transfer ended as soon as it passes the limits,
+// so a server that sends without end costs at most the limit in memory.
+QCoro::Task<Fetched> fetch(QNetworkAccessManager& network, QUrl url, TransferLimits limits) {
+    QNetworkReply* reply = network.get(ReplyBody::request(url, limits));
     Fetched fetched;
-    fetched.body = reply->readAll();
-    fetched.ok = reply->error() == QNetworkReply::NoError &&
+    const ReplyBody::Sink gather = [&fetched](const char* data, qint64 size) {
+        fetched.body.append(data, size);
+        return true;
+    };
+    auto reading = ReplyBody::read(reply, limits, gather);
+    const ReplyBody::End end = co_await std::move(reading);
+    fetched.ok = end == ReplyBody::End::finished && reply->error() == QNetworkReply::NoError &&
                  reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+    if (!fetched.ok) {
+        fetched.body.clear();
+    }
     reply->deleteLater();
     co_return fetched;
 }
@@ -56,16 +60,19 @@ void Rack::refresh() {
 QCoro::Task<> Rack::fetchCatalog() {
     QPointer<Rack> self(this);
     const QUrl catalogURL = m_options.catalogURL;
-    const auto timeout = m_options.fetchTimeout;
     const QString publicKey = m_options.publicKey;
+    const QString support = m_options.installer.places.support;
+    TransferLimits limits = m_options.transferLimits(m_options.fetchTimeout);
 
     // Both files are fetched before either answer is judged.
-    auto catalogFetch = fetch(m_network, catalogURL, timeout);
+    limits.maximumBytes = m_options.catalogByteLimit;
+    auto catalogFetch = fetch(m_network, catalogURL, limits);
     const Fetched catalog = co_await std::move(catalogFetch);
     if (!self) {
         co_return;
     }
-    auto signatureFetch = fetch(m_network, signatureURL(catalogURL), timeout);
+    limits.maximumBytes = m_options.signatureByteLimit;
+    auto signatureFetch = fetch(m_network, signatureURL(catalogURL), limits);
     const Fetched signature = co_await std::move(signatureFetch);
     if (!self) {
         co_return;
@@ -75,7 +82,18 @@ QCoro::Task<> Rack::fetchCatalog() {
         if (!catalog.ok || !signature.ok) {
             throw BadServerResponse();
         }
-        apply(Catalog::verified(catalog.body, signature.body, publicKey));
+        const Catalog verified = Catalog::verified(catalog.body, signature.body, publicKey);
+        // A list the maker really signed can still be an old one served again, or one held
+        // back past its end: refused as untrusted, like a bad signature.
+        const std::optional<std::int64_t> highest = CatalogFreshness::highestAccepted(support);
+        if (!CatalogFreshness::isAcceptable(verified, highest, m_options.now())) {
+            throw CatalogError::badSignature();
+        }
+        apply(verified);
+        if (verified.published && (!highest || *verified.published > *highest)) {
+            // A file that cannot be written only weakens the next check; the list is good.
+            CatalogFreshness::remember(support, *verified.published);
+        }
         setPhase(Phase::ready());
     } catch (const CatalogError& error) {
         setPhase(Phase::offline(error.errorDescription()));

@@ -17,6 +17,19 @@ namespace {
 
 const QString stoppedText = QStringLiteral("Stopped. What was already installed stays.");
 
+// The sentence for a download that ended without a file.
+QString downloadFailure(const QString& name, DownloadError::Case why) {
+    switch (why) {
+    case DownloadError::Case::stopped:
+        return stoppedText;
+    case DownloadError::Case::tooLarge:
+        // More bytes than the catalog announces cannot be the archive it names.
+        return InstallStep::damaged(name);
+    default:
+        return InstallStep::downloadFailed(name);
+    }
+}
+
 } // namespace
 
 // What a run works on, fixed when it begins; the job never looks at the rack's queue again.
@@ -26,7 +39,7 @@ struct Rack::Run {
     std::optional<QString> ownID;
     std::optional<QString> ownLocation;
     Installer installer;
-    std::chrono::milliseconds idleLimit{60000};
+    TransferLimits limits;
 };
 
 void Rack::start() {
@@ -87,7 +100,7 @@ void Rack::begin() {
     }
     run->ownLocation = m_options.runningBundle;
     run->installer = m_options.installer;
-    run->idleLimit = m_options.downloadIdleLimit;
+    run->limits = m_options.transferLimits(m_options.downloadIdleLimit);
     m_job = std::make_shared<StopToken>();
     runJob(run, m_job);
 }
@@ -107,13 +120,13 @@ QCoro::Task<> Rack::runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopT
         };
         QString zip;
         std::optional<QString> failure;
-        auto download = Download::get(item.file.url, onBytes, stop, run->idleLimit);
+        TransferLimits limits = run->limits;
+        limits.maximumBytes = item.file.size;
+        auto download = Download::get(item.file.url, onBytes, stop, limits);
         try {
             zip = co_await std::move(download);
         } catch (const DownloadError& error) {
-            failure = error.kind() == DownloadError::Case::stopped
-                          ? stoppedText
-                          : InstallStep::downloadFailed(item.name);
+            failure = downloadFailure(item.name, error.kind());
         } catch (...) {
             failure = InstallStep::downloadFailed(item.name);
         }

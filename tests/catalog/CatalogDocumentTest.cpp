@@ -15,6 +15,7 @@ using CatalogJsonText::coming;
 using CatalogJsonText::document;
 using CatalogJsonText::object;
 using CatalogJsonText::product;
+using Stamp = std::optional<std::int64_t>;
 
 // The document as a whole: when it is refused, and how the program's own entry and the
 // announcements are read around the products.
@@ -121,6 +122,36 @@ private slots:
         const Catalog catalog = Catalog::read(document({product("a")}, {{"ostrel", ostrel}}));
         QCOMPARE(catalog.ostrel.has_value(), present);
         QCOMPARE(catalog.products.size(), 1);
+    }
+
+    // The publication times are extras: anything but an integer token is absent, and the
+    // products load either way.
+    void readsThePublicationTimesLeniently_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<Stamp>("expected");
+
+        QTest::addRow("absent") << QByteArray() << Stamp();
+        QTest::addRow("null") << QByteArray("null") << Stamp();
+        QTest::addRow("integer") << QByteArray("1765843200") << Stamp(1765843200);
+        QTest::addRow("negative") << QByteArray("-5") << Stamp(-5);
+        QTest::addRow("written as text") << QByteArray(R"("1765843200")") << Stamp();
+        QTest::addRow("with a fraction") << QByteArray("1765843200.5") << Stamp();
+        QTest::addRow("beyond 64 bits") << QByteArray("9223372036854775808") << Stamp();
+        QTest::addRow("an object") << QByteArray("{}") << Stamp();
+    }
+
+    void readsThePublicationTimesLeniently() {
+        QFETCH(QByteArray, value);
+        QFETCH(Stamp, expected);
+
+        const Catalog published = Catalog::read(document({product("a")}, {{"published", value}}));
+        QCOMPARE(published.published, expected);
+        QVERIFY(!published.expires);
+        QCOMPARE(published.products.size(), 1);
+
+        const Catalog expiring = Catalog::read(document({product("a")}, {{"expires", value}}));
+        QCOMPARE(expiring.expires, expected);
+        QVERIFY(!expiring.published);
     }
 
     void readsAnnouncementsLeniently_data() {

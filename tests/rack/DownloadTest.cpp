@@ -47,7 +47,7 @@ class DownloadTest : public QObject {
     const QByteArray m_archive = randomBytes(3 * 1024 * 1024 + 17);
 
     QCoro::Task<Outcome> attempt(QString address, std::shared_ptr<StopToken> stop = {},
-                                 std::chrono::milliseconds idle = Download::defaultIdleLimit,
+                                 TransferLimits limits = {},
                                  std::optional<std::int64_t> stopAt = {}) {
         Outcome outcome;
         const Download::OnBytes onBytes = [&outcome, stop, stopAt](std::int64_t bytes) {
@@ -58,7 +58,7 @@ class DownloadTest : public QObject {
         };
         // The task is made outside the awaiting expression, so no temporary of it lives
         // across the suspension.
-        auto download = Download::get(address, onBytes, stop, idle);
+        auto download = Download::get(address, onBytes, stop, limits);
         try {
             outcome.file = co_await std::move(download);
         } catch (const DownloadError& error) {
@@ -68,9 +68,8 @@ class DownloadTest : public QObject {
     }
 
     Outcome run(const QString& address, std::shared_ptr<StopToken> stop = {},
-                std::chrono::milliseconds idle = Download::defaultIdleLimit,
-                std::optional<std::int64_t> stopAt = {}) {
-        return QCoro::waitFor(attempt(address, std::move(stop), idle, stopAt));
+                TransferLimits limits = {}, std::optional<std::int64_t> stopAt = {}) {
+        return QCoro::waitFor(attempt(address, std::move(stop), limits, stopAt));
     }
 
     // Everything the downloads left in the temporary folder.
@@ -230,8 +229,8 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        const Outcome outcome = run(m_server->url(QStringLiteral("/a.zip")).toString(), stop,
-                                    Download::defaultIdleLimit, 1);
+        const Outcome outcome =
+            run(m_server->url(QStringLiteral("/a.zip")).toString(), stop, {}, 1);
 
         QVERIFY(outcome.error);
         QCOMPARE(outcome.error->kind(), DownloadError::Case::stopped);
@@ -255,8 +254,9 @@ private slots:
         m_server->route(QStringLiteral("/a.zip"),
                         LocalHttpServer::Reply::ok(m_archive).stallingAfter(1000));
 
-        const Outcome outcome = run(m_server->url(QStringLiteral("/a.zip")).toString(), {},
-                                    std::chrono::milliseconds(300));
+        TransferLimits limits;
+        limits.idle = std::chrono::milliseconds(300);
+        const Outcome outcome = run(m_server->url(QStringLiteral("/a.zip")).toString(), {}, limits);
 
         QVERIFY(outcome.error);
         QCOMPARE(outcome.error->kind(), DownloadError::Case::transport);

@@ -8,8 +8,12 @@
 #include <QTest>
 #include <ZipFixture.h>
 #include <installer/Installer.h>
+#include <platform/TlsTrust.h>
 
-RackHarness::RackHarness() {
+RackHarness::RackHarness(LocalHttpServer::Transport transport) : server(transport) {
+    if (transport == LocalHttpServer::tls) {
+        TlsTrust::addRoots(server.authorityPem());
+    }
     QDir(temp.path()).mkpath(QStringLiteral("tmp"));
     // Downloads land in the temporary folder; each test gets one of its own.
     qputenv("TMPDIR", QFile::encodeName(tempFolder()));

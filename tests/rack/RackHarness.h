@@ -28,7 +28,8 @@ public:
 // and the free space, host answer and running bundle the rack sees.
 class RackHarness {
 public:
-    RackHarness();
+    // Over tls the server's authority is added to the roots every later connection trusts.
+    explicit RackHarness(LocalHttpServer::Transport transport = LocalHttpServer::plain);
 
     QTemporaryDir temp;
     LocalHttpServer server;

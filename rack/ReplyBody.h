@@ -1,0 +1,40 @@
+#pragma once
+
+#include "StopToken.h"
+#include "TransferLimits.h"
+
+#include <QCoroTask>
+#include <QNetworkRequest>
+#include <functional>
+#include <memory>
+
+class QNetworkReply;
+
+// Reads one network answer's body as it arrives and hands it on piece by piece, ending the
+// transfer as soon as it is too large, too slow or stopped. Nothing is held beyond the
+// network layer's read buffer and one piece, so a server cannot fill memory or disk.
+namespace ReplyBody {
+
+enum class End {
+    finished,   // the answer ended by itself, well or badly: the reply says which
+    tooLarge,   // a 200 answer announced or sent more than the limit
+    tooSlow,    // the average rate fell below the limit
+    sinkFailed, // the sink refused a piece
+    stopped,    // the stop token was stopped
+};
+
+// Takes one piece of a 200 answer's body; false ends the transfer.
+using Sink = std::function<bool(const char* data, qint64 size)>;
+
+// A GET request that always goes to the server, keeps no cookies, never steps down from
+// https to http, asks for the body as it is stored (no compression, so the limits count
+// the bytes the server holds) and gives up after `limits.idle` of silence.
+QNetworkRequest request(const QUrl& url, const TransferLimits& limits);
+
+// Reads `reply` until it finishes or is ended. Only the body of a 200 answer reaches `sink`;
+// an answer with another final status is ended at once (its body is of no use). The reply
+// is left to its owner.
+QCoro::Task<End> read(QNetworkReply* reply, TransferLimits limits, Sink sink,
+                      std::shared_ptr<StopToken> stop = {});
+
+} // namespace ReplyBody
