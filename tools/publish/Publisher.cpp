@@ -3,6 +3,7 @@
 #include "ReleaseCheck.h"
 #include "ReleaseDescription.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,6 +51,19 @@ bool writePair(const QString& catalogFile, const QByteArray& catalog, const QStr
     return true;
 }
 
+// The "published" of the catalog already in the folder, if it has one that reads.
+std::optional<std::int64_t> publishedBefore(const QString& catalogFile) {
+    const std::optional<QByteArray> json = readFile(catalogFile);
+    if (!json) {
+        return std::nullopt;
+    }
+    try {
+        return Catalog::read(*json).published;
+    } catch (const CatalogReadError&) {
+        return std::nullopt;
+    }
+}
+
 PublishResult refuse(QStringList problems) {
     PublishResult result;
     result.problems = std::move(problems);
@@ -72,8 +86,28 @@ PublishResult Publisher::publish(const PublishRequest& request) {
         return refuse({QStringLiteral("%1 is not a folder").arg(request.releases)});
     }
 
+    const QDir folder(request.releases);
+    ReleaseDescription::Stamps stamps;
+    stamps.published = request.publishedAt.value_or(QDateTime::currentSecsSinceEpoch());
+    if (request.expiresInDays) {
+        if (*request.expiresInDays < 1 || *request.expiresInDays > Publisher::longestExpiry) {
+            return refuse(
+                {QStringLiteral("the expiry must be 1 to %1 days").arg(Publisher::longestExpiry)});
+        }
+        stamps.expires = stamps.published + std::int64_t(*request.expiresInDays) * 24 * 60 * 60;
+    }
+    const std::optional<std::int64_t> before =
+        publishedBefore(folder.filePath(QStringLiteral("catalog.json")));
+    if (before && stamps.published <= *before) {
+        return refuse({QStringLiteral("the catalog in %1 was published at %2, not before this one "
+                                      "(%3); programs that have seen it would refuse this one")
+                           .arg(request.releases)
+                           .arg(*before)
+                           .arg(stamps.published)});
+    }
+
     FilledCatalog filled =
-        ReleaseDescription::fill(*description, request.releases, request.baseURL);
+        ReleaseDescription::fill(*description, request.releases, request.baseURL, stamps);
     QStringList problems = filled.problems;
     Installer installer;
     installer.anchor = request.anchorPEM;
@@ -97,7 +131,6 @@ PublishResult Publisher::publish(const PublishRequest& request) {
         return refuse({QStringLiteral("the catalog cannot be read: %1").arg(error.detail())});
     }
 
-    const QDir folder(request.releases);
     PublishResult result;
     result.catalogFile = folder.filePath(QStringLiteral("catalog.json"));
     result.signatureFile = folder.filePath(QStringLiteral("catalog.sig"));

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <optional>
 #include <ostrel/BuildSettings.h>
 
 // What the maker hands over: a description of the release (the catalog without digests,
@@ -16,6 +18,10 @@ struct PublishRequest {
     // The code-signing root the app bundles must chain to: the one this build's program
     // trusts, so that what is published is what the program will install.
     QByteArray anchorPEM = QByteArray(BuildSettings::anchorCertificatePEM);
+    // The catalog's "published", in seconds since 1970 UTC; none: now.
+    std::optional<std::int64_t> publishedAt = std::nullopt;
+    // How many days the catalog stays good ("expires"); none: it never expires.
+    std::optional<int> expiresInDays = std::nullopt;
 
     bool operator==(const PublishRequest&) const = default;
 };
@@ -34,9 +40,15 @@ struct PublishResult {
 
 namespace Publisher {
 
+// The longest "expires-in" accepted, in days.
+inline constexpr int longestExpiry = 36500;
+
 // Fills in every archive's address, SHA-256 and size, checks every item reads as the program
-// reads it and every archive holds what its item announces, then writes "catalog.json" and
-// "catalog.sig" into the releases folder. Refuses, writing nothing, at any problem.
+// reads it and every archive holds what its item announces, stamps the catalog with
+// "published" (and "expires" when asked), then writes "catalog.json" and "catalog.sig" into
+// the releases folder. Refuses, writing nothing, at any problem, and when "published" would
+// not be later than that of the catalog already in the folder: programs that have seen the
+// newer one would refuse it.
 PublishResult publish(const PublishRequest& request);
 
 } // namespace Publisher

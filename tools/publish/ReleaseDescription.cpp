@@ -127,7 +127,7 @@ private:
 } // namespace
 
 FilledCatalog ReleaseDescription::fill(const QByteArray& description, const QString& releases,
-                                       const QString& baseURL) {
+                                       const QString& baseURL, const Stamps& stamps) {
     FilledCatalog out;
     QUrl base(baseURL, QUrl::StrictMode);
     if (!base.isValid() || base.scheme() != u"https" || base.host().isEmpty()) {
@@ -158,6 +158,17 @@ FilledCatalog ReleaseDescription::fill(const QByteArray& description, const QStr
     if (const auto coming = document.find("coming"); coming != document.end()) {
         filler.coming(*coming);
     }
-    out.json = QByteArray::fromStdString(document.dump(2)) + '\n';
+    // The stamps come first, so a reader sees at once which publication this is.
+    Json stamped = Json::object();
+    stamped["published"] = stamps.published;
+    if (stamps.expires) {
+        stamped["expires"] = *stamps.expires;
+    }
+    for (auto& [key, value] : document.items()) {
+        if (key != "published" && key != "expires") {
+            stamped[key] = std::move(value);
+        }
+    }
+    out.json = QByteArray::fromStdString(stamped.dump(2)) + '\n';
     return out;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <catalog/Catalog.h>
+#include <cstdint>
 #include <optional>
 
 // A release description turned into catalog text: the description's JSON with every item's
@@ -23,8 +24,16 @@ struct FilledCatalog {
 
 namespace ReleaseDescription {
 
-// Reads the description bytes and fills it in. Problems (bad JSON, a missing archive, an item
+// When the catalog was published and when it stops being good, in seconds since 1970 UTC.
+struct Stamps {
+    std::int64_t published = 0;
+    std::optional<std::int64_t> expires;
+};
+
+// Reads the description bytes and fills it in, with the stamps as the first top-level keys
+// (any the description carries are replaced). Problems (bad JSON, a missing archive, an item
 // the program would drop as malformed) are collected rather than thrown.
-FilledCatalog fill(const QByteArray& description, const QString& releases, const QString& baseURL);
+FilledCatalog fill(const QByteArray& description, const QString& releases, const QString& baseURL,
+                   const Stamps& stamps);
 
 } // namespace ReleaseDescription

@@ -1,9 +1,12 @@
 // ostrel-publish: turns a folder of release zips and a description into a signed catalog.
 //
-//   ostrel-publish --private-key KEY.pem --base-url https://HOST/PATH/ DESCRIPTION.json FOLDER
+//   ostrel-publish --private-key KEY.pem --base-url https://HOST/PATH/ [--expires-in DAYS]
+//                  DESCRIPTION.json FOLDER
 //
-// Exit status 0 when "catalog.json" and "catalog.sig" were written into FOLDER, 1 when
-// publishing was refused (every problem is printed; nothing is written), 2 for a usage error.
+// The catalog is stamped "published" now; with --expires-in it also "expires" DAYS later, and
+// the maker must publish again before then. Exit status 0 when "catalog.json" and
+// "catalog.sig" were written into FOLDER, 1 when publishing was refused (every problem is
+// printed; nothing is written), 2 for a usage error.
 
 #include "Publisher.h"
 
@@ -33,7 +36,11 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption baseURL(QStringLiteral("base-url"),
                                      QStringLiteral("The https address FOLDER is served from."),
                                      QStringLiteral("URL"));
-    parser.addOptions({privateKey, baseURL});
+    const QCommandLineOption expiresIn(
+        QStringLiteral("expires-in"),
+        QStringLiteral("Programs refuse the catalog DAYS after now; publish again before then."),
+        QStringLiteral("DAYS"));
+    parser.addOptions({privateKey, baseURL, expiresIn});
     parser.addPositionalArgument(QStringLiteral("DESCRIPTION"),
                                  QStringLiteral("The release description (JSON)."));
     parser.addPositionalArgument(QStringLiteral("FOLDER"),
@@ -45,8 +52,19 @@ int main(int argc, char* argv[]) {
         print(stderr, parser.helpText());
         return 2;
     }
-    const PublishResult result = Publisher::publish(
-        {positional[0], positional[1], parser.value(baseURL), parser.value(privateKey)});
+    PublishRequest request{positional[0], positional[1], parser.value(baseURL),
+                           parser.value(privateKey)};
+    if (parser.isSet(expiresIn)) {
+        bool isNumber = false;
+        const int days = parser.value(expiresIn).toInt(&isNumber);
+        if (!isNumber || days < 1 || days > Publisher::longestExpiry) {
+            print(stderr, QStringLiteral("ostrel-publish: --expires-in takes 1 to %1 days")
+                              .arg(Publisher::longestExpiry));
+            return 2;
+        }
+        request.expiresInDays = days;
+    }
+    const PublishResult result = Publisher::publish(request);
     if (!result.problems.isEmpty()) {
         print(stderr, QStringLiteral("ostrel-publish: refused, nothing was written:"));
         for (const QString& problem : result.problems) {

@@ -58,6 +58,8 @@ private slots:
     void publishesACatalogTheProgramAccepts();
     void refusesWhatItCannotVerify_data();
     void refusesWhatItCannotVerify();
+    void stampsPublicationTimes_data();
+    void stampsPublicationTimes();
     void commandLineExitCodes();
 
 public:
@@ -66,7 +68,8 @@ public:
     void app(const QString& zipName, const AppRelease& release);
     void pack(const QString& zipName, const ZipFixture& zip);
     void editDescription(const std::function<void(QJsonObject&)>& edit);
-    PublishResult publish() const;
+    PublishResult publish(std::optional<std::int64_t> publishedAt = {},
+                          std::optional<int> expiresInDays = {}) const;
 
     SigningFixture signing;
     std::unique_ptr<QTemporaryDir> work;
@@ -147,9 +150,12 @@ void PublishTest::editDescription(const std::function<void(QJsonObject&)>& edit)
     BundleFixture::writeFile(descriptionFile, QJsonDocument(document).toJson());
 }
 
-PublishResult PublishTest::publish() const {
+PublishResult PublishTest::publish(std::optional<std::int64_t> publishedAt,
+                                   std::optional<int> expiresInDays) const {
     PublishRequest request{descriptionFile, releases, baseURL, keyFile};
     request.anchorPEM = signing.anchorPEM();
+    request.publishedAt = publishedAt;
+    request.expiresInDays = expiresInDays;
     return Publisher::publish(request);
 }
 
@@ -331,6 +337,66 @@ void PublishTest::refusesWhatItCannotVerify() {
     QVERIFY(QDir(releases).entryList(QDir::Files).size() <= before.size());
 }
 
+using Stamp = std::optional<std::int64_t>;
+
+void PublishTest::stampsPublicationTimes_data() {
+    QTest::addColumn<Stamp>("before");     // the folder's earlier publication, if any
+    QTest::addColumn<std::int64_t>("now"); // this publication's time
+    QTest::addColumn<std::optional<int>>("expiresInDays");
+    // The "expires" written; none with `refused` means none written.
+    QTest::addColumn<Stamp>("expires");
+    QTest::addColumn<bool>("refused");
+
+    constexpr std::int64_t day = 24 * 60 * 60;
+    QTest::addRow("first publication")
+        << Stamp() << std::int64_t(1000) << std::optional<int>() << Stamp() << false;
+    QTest::addRow("expiring in 30 days") << Stamp() << std::int64_t(1000) << std::optional<int>(30)
+                                         << Stamp(1000 + 30 * day) << false;
+    QTest::addRow("later than the folder's catalog")
+        << Stamp(999) << std::int64_t(1000) << std::optional<int>() << Stamp() << false;
+    QTest::addRow("in the same second as the folder's catalog")
+        << Stamp(1000) << std::int64_t(1000) << std::optional<int>() << Stamp() << true;
+    QTest::addRow("earlier than the folder's catalog")
+        << Stamp(2000) << std::int64_t(1000) << std::optional<int>() << Stamp() << true;
+    QTest::addRow("expiring in no days")
+        << Stamp() << std::int64_t(1000) << std::optional<int>(0) << Stamp() << true;
+}
+
+void PublishTest::stampsPublicationTimes() {
+    QFETCH(Stamp, before);
+    QFETCH(std::int64_t, now);
+    QFETCH(std::optional<int>, expiresInDays);
+    QFETCH(Stamp, expires);
+    QFETCH(bool, refused);
+    // The description may carry stamps of its own; the tool's replace them.
+    editDescription([](QJsonObject& d) {
+        d[u"published"_s] = 5;
+        d[u"expires"_s] = 6;
+    });
+    const QString catalogFile = QDir(releases).filePath(u"catalog.json"_s);
+    if (before) {
+        const PublishResult earlier = publish(before);
+        QCOMPARE(earlier.problems, QStringList());
+    }
+    const QByteArray earlierCatalog = readAll(catalogFile);
+
+    const PublishResult result = publish(now, expiresInDays);
+
+    if (refused) {
+        QVERIFY(!result.problems.isEmpty());
+        QCOMPARE(readAll(catalogFile), earlierCatalog);
+        return;
+    }
+    QCOMPARE(result.problems, QStringList());
+    const QByteArray json = readAll(catalogFile);
+    const Catalog catalog =
+        Catalog::verified(json, readAll(result.signatureFile), result.publicKey);
+    QCOMPARE(catalog.published, Stamp(now));
+    QCOMPARE(catalog.expires, expires);
+    // The stamps lead the document, so a reader sees at once which publication it is.
+    QVERIFY(json.indexOf("\"published\"") < json.indexOf("\"ostrel\""));
+}
+
 void PublishTest::commandLineExitCodes() {
     const auto run = [](const QStringList& arguments) {
         QProcess tool;
@@ -339,6 +405,10 @@ void PublishTest::commandLineExitCodes() {
         return std::pair{tool.exitCode(), QString::fromLocal8Bit(tool.readAllStandardError())};
     };
     QCOMPARE(run({}).first, 2);
+    QCOMPARE(run({u"--private-key"_s, keyFile, u"--base-url"_s, baseURL, u"--expires-in"_s,
+                  u"soon"_s, descriptionFile, releases})
+                 .first,
+             2);
 
     // The tool trusts only this build's code-signing root, which signed none of the test
     // apps: the full release is refused, and names why.
@@ -352,10 +422,14 @@ void PublishTest::commandLineExitCodes() {
         d.remove(u"ostrel"_s);
         d[u"products"_s] = QJsonArray{d[u"products"_s].toArray()[1]};
     });
-    QCOMPARE(run({u"--private-key"_s, keyFile, u"--base-url"_s, baseURL, descriptionFile, releases})
+    QCOMPARE(run({u"--private-key"_s, keyFile, u"--base-url"_s, baseURL, u"--expires-in"_s, u"7"_s,
+                  descriptionFile, releases})
                  .first,
              0);
     QVERIFY(QFile::exists(QDir(releases).filePath(u"catalog.sig"_s)));
+    const Catalog published = Catalog::read(readAll(QDir(releases).filePath(u"catalog.json"_s)));
+    QVERIFY(published.published && published.expires);
+    QCOMPARE(*published.expires - *published.published, std::int64_t(7 * 24 * 60 * 60));
 }
 
 QTEST_GUILESS_MAIN(PublishTest)
