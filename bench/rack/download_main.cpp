@@ -1,8 +1,9 @@
 // The download benchmark's two halves, run as separate processes by bench/run-rack-download so
 // that the server's memory never counts against the download:
 //   bench_rack_download serve FILE   serves FILE at /archive.zip and prints the port
-//   bench_rack_download get URL      downloads URL with Download::get and prints
-//                                    "seconds bytes peak-growth-bytes"
+//   bench_rack_download get URL SIZE downloads URL with Download::get, with every check the
+//                                    install run makes (SIZE is the catalog's size), and
+//                                    prints "seconds bytes peak-growth-bytes"
 
 #include <LocalHttpServer.h>
 #include <QCoreApplication>
@@ -27,12 +28,15 @@ qint64 statusBytes(const char* field) {
     return -1;
 }
 
-QCoro::Task<int> get(QString url) {
+QCoro::Task<int> get(QString url, std::int64_t size) {
     const qint64 baseline = statusBytes("VmRSS");
     QElapsedTimer clock;
     clock.start();
     std::int64_t bytes = 0;
-    auto download = Download::get(url, [&bytes](std::int64_t written) { bytes = written; });
+    TransferLimits limits;
+    limits.maximumBytes = size;
+    auto download = Download::get(
+        url, [&bytes](std::int64_t written) { bytes = written; }, {}, limits);
     QString file;
     try {
         file = co_await std::move(download);
@@ -61,10 +65,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         return app.exec();
     }
-    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("get")) {
+    if (arguments.size() == 4 && arguments.at(1) == QLatin1String("get")) {
         int result = 1;
         auto run = [&]() -> QCoro::Task<> {
-            auto task = get(arguments.at(2));
+            auto task = get(arguments.at(2), arguments.at(3).toLongLong());
             result = co_await std::move(task);
             app.quit();
         };
@@ -72,6 +76,6 @@ int main(int argc, char** argv) {
         app.exec();
         return result;
     }
-    std::fprintf(stderr, "usage: bench_rack_download serve FILE | get URL\n");
+    std::fprintf(stderr, "usage: bench_rack_download serve FILE | get URL SIZE\n");
     return 2;
 }
