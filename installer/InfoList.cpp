@@ -1,15 +1,13 @@
 #include "InfoList.h"
 
+#include "InfoListBytes.h"
+
 #include <QFile>
 #include <cstdlib>
 #include <memory>
 #include <plist/plist.h>
 
 namespace {
-
-// A real information list is a few kilobytes. The reader takes a 32-bit length, and a huge
-// file planted where a list should be must not be read into memory whole.
-constexpr qint64 largestList = qint64(16) * 1024 * 1024;
 
 struct PlistDeleter {
     void operator()(plist_t node) const { plist_free(node); }
@@ -30,19 +28,17 @@ QString stringValue(plist_t node) {
 } // namespace
 
 std::optional<InfoList> InfoList::read(const QString& file) {
-    QFile list(file);
-    if (!list.open(QIODevice::ReadOnly) || list.size() > largestList) {
+    const std::optional<std::string> bytes =
+        InfoListBytes::readFile(QFile::encodeName(file).constData());
+    if (!bytes) {
         return std::nullopt;
     }
-    const QByteArray bytes = list.read(largestList + 1);
-    if (bytes.size() > largestList) {
-        return std::nullopt;
-    }
-    return fromBytes(bytes);
+    return fromBytes(QByteArray::fromStdString(*bytes));
 }
 
 std::optional<InfoList> InfoList::fromBytes(const QByteArray& bytes) {
-    if (bytes.isEmpty() || bytes.size() > largestList) {
+    // The parser recurses and copies shared values: what it is given must be within limits.
+    if (!InfoListBytes::isWithinLimits(std::string_view(bytes.constData(), bytes.size()))) {
         return std::nullopt;
     }
     plist_t parsed = nullptr;

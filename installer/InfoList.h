@@ -7,7 +7,8 @@
 
 // The text values at the top of a bundle's information list. Lists come in XML or binary
 // encoding; both are read. Anything that is not a readable list with a dictionary at its
-// top counts as absent, never as an error.
+// top counts as absent, never as an error; so does a list that is not a regular file, or is
+// larger or nested deeper than any real one (see InfoListBytes).
 class InfoList {
 public:
     static std::optional<InfoList> read(const QString& file);

@@ -1,12 +1,12 @@
 #include "InstallError.h"
 #include "Installer.h"
+#include "PathChecks.h"
 #include "PlaceItem.h"
 #include "SafePath.h"
 #include "StagingFolder.h"
 #include "SystemError.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -62,19 +62,6 @@ QString onlyTopFolder(const QString& staging, const QString& packName) {
         throw InstallError::wrongContents(packName);
     }
     return top;
-}
-
-// Whether anything at any depth below `folder` is a symbolic link. Links are never followed.
-bool holdsSymbolicLink(const QString& folder) {
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        if (it.fileInfo().isSymLink()) {
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace

@@ -15,3 +15,9 @@ bool isWritable(const QString& path);
 // symbolic link: an unpacked bundle must be exactly what was checked, not a link to
 // something elsewhere.
 bool isRealFolderBelow(const QString& folder, const QString& relative);
+
+// Whether anything at any depth below `folder` is a symbolic link. Names are taken as the bytes
+// the file system holds (a name that is not UTF-8 cannot hide a link) and links are never
+// followed. A folder below that cannot be listed counts as holding one: what it holds is
+// unknown. A `folder` that cannot be opened at all holds nothing.
+bool holdsSymbolicLink(const QString& folder);

@@ -10,6 +10,19 @@
 
 namespace {
 
+// Opens the folder `name` in `parent` for listing, never through a link. A folder without
+// read or search rights (one that came out of an archive that way) is first given them by
+// name, without following a link there either, and then opened.
+int openFolder(int parent, const char* name) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int folder = ::openat(parent, name, flags);
+    if (folder < 0 && errno == EACCES &&
+        ::fchmodat(parent, name, S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0) {
+        folder = ::openat(parent, name, flags);
+    }
+    return folder;
+}
+
 bool removeAt(int parent, const char* name) {
     struct stat info {};
     if (::fstatat(parent, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -18,12 +31,20 @@ bool removeAt(int parent, const char* name) {
     if (!S_ISDIR(info.st_mode)) {
         return ::unlinkat(parent, name, 0) == 0 || errno == ENOENT;
     }
-    // Listing needs read and search rights, removing the entries needs write rights.
-    if ((info.st_mode & S_IRWXU) != S_IRWXU) {
-        ::fchmodat(parent, name, S_IRWXU, 0);
-    }
-    const int folder = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int folder = openFolder(parent, name);
     if (folder < 0) {
+        // Swapped for a file or a link since it was looked at: that is removed as it is.
+        if (errno == ELOOP || errno == ENOTDIR) {
+            return ::unlinkat(parent, name, 0) == 0 || errno == ENOENT;
+        }
+        return false;
+    }
+    // Removing the entries needs write and search rights on the folder itself: changed on the
+    // folder that was opened, so a link swapped in meanwhile can never be changed instead.
+    struct stat opened {};
+    if (::fstat(folder, &opened) != 0 ||
+        ((opened.st_mode & S_IRWXU) != S_IRWXU && ::fchmod(folder, S_IRWXU) != 0)) {
+        ::close(folder);
         return false;
     }
     DIR* listing = ::fdopendir(folder);

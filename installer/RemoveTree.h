@@ -3,6 +3,7 @@
 #include <QString>
 
 // Removes the file, link or folder at `path` with everything inside it, never following a
-// symbolic link. Folders are made writable first, so read-only folders that came out of an
-// archive go too. True when nothing is left at `path`.
+// symbolic link: every folder is opened without following links and its entries are removed
+// through that open folder. Folders are made writable first (on the opened folder itself), so
+// read-only folders that came out of an archive go too. True when nothing is left at `path`.
 bool removeTree(const QString& path);

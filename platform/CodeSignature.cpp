@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <filesystem>
+#include <openssl/x509v3.h>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -55,6 +56,17 @@ CertificateFacts factsOf(X509* certificate) {
     return facts;
 }
 
+// Whether the certificate was issued for signing code: it must say so itself, with a key usage
+// that allows signatures and an extended key usage of code signing. A certificate for a web
+// server carrying the same markers signs nothing here.
+bool allowsCodeSigning(X509* certificate) {
+    const uint32_t extensions = X509_get_extension_flags(certificate);
+    return (extensions & EXFLAG_KUSAGE) != 0 &&
+           (X509_get_key_usage(certificate) & KU_DIGITAL_SIGNATURE) != 0 &&
+           (extensions & EXFLAG_XKUSAGE) != 0 &&
+           (X509_get_extended_key_usage(certificate) & XKU_CODE_SIGN) != 0;
+}
+
 // The signer of a valid detached signature over `manifest`, when its chain ends in one of
 // the anchor certificates.
 std::optional<SignerFacts> verifiedSigner(const QByteArray& manifest, const QByteArray& signature,
@@ -66,7 +78,8 @@ std::optional<SignerFacts> verifiedSigner(const QByteArray& manifest, const QByt
         return std::nullopt;
     }
     OpenSsl::Bio content = OpenSsl::readingBio(manifest);
-    // The chain is verified below, against the anchor alone and with no purpose imposed.
+    // The chain is verified below, against the anchor alone; the leaf's purpose is checked
+    // by hand, as this OpenSSL knows no code-signing purpose.
     if (CMS_verify(cms.get(), nullptr, nullptr, content.get(), nullptr,
                    CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) != 1) {
         return std::nullopt;
@@ -76,6 +89,9 @@ std::optional<SignerFacts> verifiedSigner(const QByteArray& manifest, const QByt
         return std::nullopt;
     }
     X509* leaf = sk_X509_value(signers.get(), 0);
+    if (!allowsCodeSigning(leaf)) {
+        return std::nullopt;
+    }
 
     const OpenSsl::CertificateStack anchors = OpenSsl::certificatesFromPEM(anchorPEM);
     OpenSsl::Store store(X509_STORE_new());
@@ -116,8 +132,8 @@ bool linksStayInside(const QString& bundle, const CodeManifest& manifest) {
         return false;
     }
     for (auto it = manifest.symlinks.begin(); it != manifest.symlinks.end(); ++it) {
-        const fs::path link = QFile::encodeName(it.key()).toStdString();
-        const fs::path target = QFile::encodeName(it.value()).toStdString();
+        const fs::path link = it.key().toStdString();
+        const fs::path target = it.value().toStdString();
         if (target.empty() || target.is_absolute()) {
             return false;
         }

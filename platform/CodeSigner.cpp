@@ -63,8 +63,9 @@ void signOne(const QString& bundle, const SigningIdentity& identity, CodeSigner:
     const std::optional<CodeManifest> manifest = CodeManifest::of(bundle);
     if (!manifest) {
         throw CodeSigningError(
-            QStringLiteral("%1 holds something that is neither a file, a folder nor a link, "
-                           "or cannot be read")
+            QStringLiteral("%1 holds something that cannot be read, that is neither a file, a "
+                           "folder nor a link, whose name is not UTF-8, or that is set-user-ID, "
+                           "set-group-ID or writable by group or others")
                 .arg(bundle));
     }
     const QByteArray list = manifest->toJson();

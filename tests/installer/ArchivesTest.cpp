@@ -10,10 +10,12 @@
 #include <installer/InstallError.h>
 #include <installer/Installer.h>
 #include <installer/PlaceItem.h>
+#include <installer/RemoveTree.h>
 #include <installer/StagingFolder.h>
 #include <installer/SystemError.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +79,7 @@ private slots:
     void stagingFolderForMissingLocationUsesNearestFolder();
     void stagingFolderRefusedIsCantWrite();
     void stagingGuardRemovesEvenReadOnlyContent();
+    void removeTreeChangesNothingLinksLeadTo();
     void placeItemMovesAndReplaces();
     void placeItemKeepsOldItemWhenReplacingFails();
 };
@@ -247,6 +250,39 @@ void ArchivesTest::stagingGuardRemovesEvenReadOnlyContent() {
     QVERIFY(!QFileInfo::exists(made));
     QCOMPARE(entriesOf(root.path()), QStringList{QStringLiteral("kept")});
     QCOMPARE(contents(kept + QStringLiteral("/file")), QByteArray("keep me"));
+}
+
+// Folders are made writable only through the folder that was opened, never by a path a link
+// could stand in for: what links lead to keeps its modes and its content.
+void ArchivesTest::removeTreeChangesNothingLinksLeadTo() {
+    QTemporaryDir root;
+    const QString outside = root.filePath(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(outside));
+    QVERIFY(writeFile(outside + QStringLiteral("/file"), "keep me"));
+    const QString tree = root.filePath(QStringLiteral("tree"));
+    QVERIFY(QDir().mkpath(tree + QStringLiteral("/locked/shut")));
+    QVERIFY(QDir().mkpath(tree + QStringLiteral("/read-only")));
+    for (const QString& link : {tree + QStringLiteral("/read-only/to-folder"),
+                                tree + QStringLiteral("/locked/shut/to-folder")}) {
+        QVERIFY(QFile::link(outside, link));
+    }
+    QVERIFY(QFile::link(outside + QStringLiteral("/file"),
+                        tree + QStringLiteral("/read-only/to-file")));
+    const auto setMode = [](const QString& path, mode_t mode) {
+        return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+    };
+    QVERIFY(setMode(outside + QStringLiteral("/file"), 0400));
+    QVERIFY(setMode(outside, 0500));
+    QVERIFY(setMode(tree + QStringLiteral("/locked/shut"), 0));
+    QVERIFY(setMode(tree + QStringLiteral("/locked"), 0));
+    QVERIFY(setMode(tree + QStringLiteral("/read-only"), 0500));
+
+    QVERIFY(removeTree(tree));
+    QVERIFY(!QFileInfo::exists(tree));
+    QCOMPARE(statOf(outside).st_mode & 07777, mode_t(0500));
+    QCOMPARE(statOf(outside + QStringLiteral("/file")).st_mode & 07777, mode_t(0400));
+    QCOMPARE(contents(outside + QStringLiteral("/file")), QByteArray("keep me"));
+    QVERIFY(setMode(outside, 0700));
 }
 
 void ArchivesTest::placeItemMovesAndReplaces() {

@@ -1,4 +1,5 @@
 #include "BundleFixture.h"
+#include "HostileLists.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -12,6 +13,7 @@ using BundleFixture::Encoding;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(BundleFixture::Encoding)
+Q_DECLARE_METATYPE(HostileLists::Kind)
 
 namespace {
 
@@ -49,6 +51,10 @@ private slots:
     void pluginsAreTheAppexEntries();
     void pluginIdentifiers();
     void damagedListsReadAsAbsent();
+    void hostileListsReadAsAbsent_data();
+    void hostileListsReadAsAbsent();
+    void nestingOfRealListsReads_data();
+    void nestingOfRealListsReads();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -263,6 +269,42 @@ void BundleReadersTest::damagedListsReadAsAbsent() {
     BundleFixture::writeInfoList(app, binary.left(binary.size() / 2));
     QCOMPARE(Installer::version(app), std::nullopt);
     QCOMPARE(Installer::bundleID(app), std::nullopt);
+}
+
+void BundleReadersTest::hostileListsReadAsAbsent_data() {
+    QTest::addColumn<HostileLists::Kind>("kind");
+    for (const HostileLists::Row& row : HostileLists::rows()) {
+        QTest::addRow("%s", row.name) << row.kind;
+    }
+}
+
+// Each of these once crashed the reader, held it forever or read gigabytes; now each reads as
+// no list at all, at once.
+void BundleReadersTest::hostileListsReadAsAbsent() {
+    QFETCH(HostileLists::Kind, kind);
+    const QString app = m_dir->filePath(u"Nebula.app"_s);
+    HostileLists::plant(app, kind, u"com.velkaro.nebula"_s);
+    QCOMPARE(Installer::bundleID(app), std::nullopt);
+    QCOMPARE(Installer::version(app), std::nullopt);
+    HostileLists::plant(app + u"/Contents/PlugIns/Fx.appex"_s, kind, u"com.velkaro.fx"_s);
+    QCOMPARE(Installer::plugins(app).size(), 1);
+    QCOMPARE(Installer::pluginIDs(app), QStringList());
+}
+
+void BundleReadersTest::nestingOfRealListsReads_data() {
+    QTest::addColumn<QByteArray>("list");
+    // Deeper than any real list, still far within what the reader takes.
+    QTest::addRow("XML, 20 arrays deep") << HostileLists::deepXml(u"com.velkaro.deep"_s, 20);
+    QTest::addRow("binary, 20 arrays deep") << HostileLists::deepBinary(u"com.velkaro.deep"_s, 20);
+    QTest::addRow("binary, 12 levels sharing their child twice")
+        << HostileLists::deepBinary(u"com.velkaro.deep"_s, 12, 2);
+}
+
+void BundleReadersTest::nestingOfRealListsReads() {
+    QFETCH(QByteArray, list);
+    const QString app = m_dir->filePath(u"Nebula.app"_s);
+    BundleFixture::writeInfoList(app, list);
+    QCOMPARE(Installer::bundleID(app), u"com.velkaro.deep"_s);
 }
 
 QTEST_GUILESS_MAIN(BundleReadersTest)

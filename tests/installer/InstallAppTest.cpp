@@ -1,5 +1,7 @@
 #include <BundleFixture.h>
+#include <HostileLists.h>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,6 +26,17 @@ namespace {
 
 enum class Signer { ourTeam, otherTeam, adHoc, none };
 enum class Tamper { none, alterFile, addFile };
+// What an attacker does to a bundle the maker signed, or to its archive.
+enum class Hostile {
+    tlsServerLeaf,
+    deepXmlList,
+    deepBinaryList,
+    sharedBinaryList,
+    emptyFolderAfterSigning,
+    executableBitDroppedAfterSigning,
+    invalidNamesBesideReplacementCharacter,
+    linkNamedWithInvalidByte,
+};
 
 const AppPart synthPart{u"Synth.app"_s, u"com.velkaro.synth"_s};
 const QString synthFx = u"com.velkaro.synth.fx"_s;
@@ -32,6 +45,7 @@ const QString synthFx = u"com.velkaro.synth.fx"_s;
 
 Q_DECLARE_METATYPE(Signer)
 Q_DECLARE_METATYPE(Tamper)
+Q_DECLARE_METATYPE(Hostile)
 
 class InstallAppTest : public QObject {
     Q_OBJECT
@@ -427,6 +441,108 @@ private slots:
         QCOMPARE(versionOf(installed()), u"1.2 (10)"_s);
         QVERIFY(SigningApps::launchServicesPaths().contains(installed()));
         verifyNoStagingLeft();
+    }
+
+    void refusesHostileBundles_data() {
+        QTest::addColumn<Hostile>("hostile");
+        QTest::addColumn<QString>("failure");
+        const QString name = synth().name;
+        const QString wrong = InstallError::wrongContents(name).errorDescription();
+        const QString notOurs = InstallError::notOurs(name).errorDescription();
+        const QString unpacked =
+            InstallError::stepFailed(u"A download couldn't be unpacked. Try again."_s)
+                .errorDescription();
+        QTest::addRow("signed with a TLS server certificate carrying the markers")
+            << Hostile::tlsServerLeaf << notOurs;
+        QTest::addRow("its list nested 200,000 deep, XML") << Hostile::deepXmlList << wrong;
+        QTest::addRow("its list nested 200,000 deep, binary") << Hostile::deepBinaryList << wrong;
+        QTest::addRow("its list sharing arrays 40 levels down")
+            << Hostile::sharedBinaryList << wrong;
+        QTest::addRow("an empty folder added after signing")
+            << Hostile::emptyFolderAfterSigning << notOurs;
+        QTest::addRow("an executable bit dropped after signing")
+            << Hostile::executableBitDroppedAfterSigning << notOurs;
+        QTest::addRow("17 files named with invalid bytes beside a signed file named U+FFFD")
+            << Hostile::invalidNamesBesideReplacementCharacter << unpacked;
+        QTest::addRow("a link named with an invalid byte")
+            << Hostile::linkNamedWithInvalidByte << unpacked;
+    }
+
+    void refusesHostileBundles() {
+        QFETCH(Hostile, hostile);
+        QFETCH(QString, failure);
+        installOlderSynth();
+        const AppTraits traits{synthPart.bundleID, u"1.2"_s, u"10"_s, {synthFx}};
+        const QString bundle = path(u"stage/Synth.app"_s);
+        SigningApps::makeUnsigned(bundle, traits);
+        const auto plant = [&](HostileLists::Kind kind) {
+            HostileLists::plant(bundle, kind, synthPart.bundleID);
+        };
+        if (hostile == Hostile::deepXmlList) {
+            plant(HostileLists::Kind::deepXml);
+        } else if (hostile == Hostile::deepBinaryList) {
+            plant(HostileLists::Kind::deepBinary);
+        } else if (hostile == Hostile::sharedBinaryList) {
+            plant(HostileLists::Kind::sharedBinary);
+        } else if (hostile == Hostile::invalidNamesBesideReplacementCharacter) {
+            BundleFixture::writeFile(bundle + u"/Contents/Resources/\uFFFD"_s, "signed");
+        }
+        SigningFixture::sign(bundle, hostile == Hostile::tlsServerLeaf
+                                         ? signing.identity({SigningFixture::ourTeam(), true, true,
+                                                             SigningFixture::Purpose::tlsServer})
+                                         : identityFor(Signer::ourTeam));
+        if (hostile == Hostile::emptyFolderAfterSigning) {
+            QVERIFY(QDir().mkpath(bundle + u"/Contents/Resources/Empty"_s));
+        } else if (hostile == Hostile::executableBitDroppedAfterSigning) {
+            QFile::setPermissions(bundle + u"/Contents/MacOS/Synth"_s,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                      QFile::ReadOther);
+        }
+        ZipFixture zip;
+        zip.tree(bundle, u"Synth.app"_s);
+        if (hostile == Hostile::invalidNamesBesideReplacementCharacter) {
+            for (char byte = char(0x80); byte != char(0x91); ++byte) {
+                zip.rawFile("Synth.app/Contents/Resources/" + QByteArray(1, byte), "unsigned");
+            }
+        } else if (hostile == Hostile::linkNamedWithInvalidByte) {
+            zip.rawSymlink("Synth.app/Contents/\xff", u"Resources"_s);
+        }
+        const QString archive = path(u"app.zip"_s);
+        QVERIFY(zip.write(archive));
+
+        QCOMPARE(failureOf([&] { installer().installApp(synth(), archive); }), failure);
+        verifyOlderSynthUntouched();
+        QCOMPARE(QDir(places.applications).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{synthPart.path});
+        QCOMPARE(SigningApps::launchServicesPaths(), QStringList());
+        verifyNoStagingLeft();
+    }
+
+    // Write rights for group and others in an archive are dropped on unpacking, so a bundle
+    // the maker zipped carelessly still installs, writable by its owner alone.
+    void installedBundlesAreWritableByTheirOwnerAlone() {
+        const QString bundle =
+            stage(u"Synth.app"_s, {synthPart.bundleID, u"1.2"_s, u"10"_s, {synthFx}});
+        const QFileDevice::Permissions othersWrite = QFile::WriteGroup | QFile::WriteOther;
+        QStringList entries{bundle};
+        QDirIterator it(bundle, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            entries.append(it.next());
+        }
+        for (const QString& entry : entries) {
+            if (!QFileInfo(entry).isSymLink()) {
+                QVERIFY(QFile::setPermissions(entry, QFile::permissions(entry) | othersWrite));
+            }
+        }
+
+        QCOMPARE(failureOf([&] { installer().installApp(synth(), zipStaged({u"Synth.app"_s})); }),
+                 u"no failure"_s);
+        QVERIFY(installer().passesCodeCheck(installed()));
+        for (const QString& entry : entries) {
+            const QString placed = installed() + entry.mid(bundle.size());
+            QVERIFY2(!(QFile::permissions(placed) & othersWrite), qPrintable(placed));
+        }
     }
 
 private:

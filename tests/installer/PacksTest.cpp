@@ -9,9 +9,11 @@
 #include <ZipFixture.h>
 #include <installer/InstallError.h>
 #include <installer/Installer.h>
+#include <installer/PathChecks.h>
 #include <installer/SystemError.h>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -168,6 +170,7 @@ private slots:
     void unwritableSupportFolderKeepsNewPackAndOldRecord_data();
     void unwritableSupportFolderKeepsNewPackAndOldRecord();
     void savedRecordsAreCompactAndReadBack();
+    void noLinkRuleReadsNamesAsBytes();
 };
 
 void PacksTest::installsTheOneFolderUnderItsCatalogName_data() {
@@ -217,6 +220,7 @@ void PacksTest::refusesArchivesOfTheWrongShape_data() {
     QTest::addRow("only archiver leftovers") << "leftovers";
     QTest::addRow("a link three folders deep") << "deep link";
     QTest::addRow("the top entry is a link to a folder") << "top link";
+    QTest::addRow("a link inside a folder no one may list") << "locked link";
 }
 
 void PacksTest::refusesArchivesOfTheWrongShape() {
@@ -240,6 +244,10 @@ void PacksTest::refusesArchivesOfTheWrongShape() {
         // The real folder's name is hidden, so the link alone is the one top entry.
         addPackContent(zip, QStringLiteral(".real"))
             .symlink(QStringLiteral("Pack"), QStringLiteral(".real"));
+    } else if (shape == QLatin1String("locked link")) {
+        addPackContent(zip, QStringLiteral("Pack"))
+            .folder(QStringLiteral("Pack/locked"), 0)
+            .symlink(QStringLiteral("Pack/locked/link"), QStringLiteral("../loop.wav"));
     }
     QVERIFY(zip.write(home.zip()));
 
@@ -281,6 +289,8 @@ void PacksTest::refusesDamagedArchives_data() {
     QTest::addRow("entry climbing out") << "climbing";
     QTest::addRow("absolute entry") << "absolute";
     QTest::addRow("link out, then a write through it") << "link";
+    QTest::addRow("a link named with an invalid byte") << "invalid link name";
+    QTest::addRow("a file named with an invalid byte") << "invalid file name";
 }
 
 void PacksTest::refusesDamagedArchives() {
@@ -297,6 +307,10 @@ void PacksTest::refusesDamagedArchives() {
     } else if (damage == QLatin1String("link")) {
         zip.symlink(QStringLiteral("Pack/out"), home.places.packs)
             .file(QStringLiteral("Pack/out/escaped"), "x");
+    } else if (damage == QLatin1String("invalid link name")) {
+        zip.rawSymlink("Pack/\xff.wav", QStringLiteral("loop.wav"));
+    } else if (damage == QLatin1String("invalid file name")) {
+        zip.rawFile("Pack/caf\xe9.wav", "RIFF");
     }
     QVERIFY(zip.write(home.zip()));
     const QByteArray whole = contents(home.zip());
@@ -473,6 +487,19 @@ void PacksTest::savedRecordsAreCompactAndReadBack() {
     QJsonDocument::fromJson(json, &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(home.installer().records(), records);
+}
+
+// The unpacking tool refuses such names; the rule itself must not be fooled by one either.
+void PacksTest::noLinkRuleReadsNamesAsBytes() {
+    QTemporaryDir folder;
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("Pack/a"))));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("Pack/a/\uFFFD")), "a file"));
+    QVERIFY(!holdsSymbolicLink(folder.filePath(QStringLiteral("Pack"))));
+    const QByteArray link = QFile::encodeName(folder.filePath(QStringLiteral("Pack/a"))) + "/\xff";
+    QCOMPARE(::symlink("../b", link.constData()), 0);
+    QVERIFY(holdsSymbolicLink(folder.filePath(QStringLiteral("Pack"))));
+    // The temporary folder's own removal reads names as text and would leave it behind.
+    QCOMPARE(::unlink(link.constData()), 0);
 }
 
 QTEST_GUILESS_MAIN(PacksTest)

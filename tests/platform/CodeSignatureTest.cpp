@@ -3,7 +3,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <SigningFixture.h>
+#include <fcntl.h>
 #include <platform/CodeSignature.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -18,12 +21,32 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+void setMode(const QString& path, mode_t mode) {
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+// Creates a file whose name is given as raw bytes, which need not be UTF-8.
+void writeRawName(const QString& folder, const QByteArray& name) {
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "unsigned", 8), ssize_t(8));
+    ::close(fd);
+}
+
+// Removes such a file again: the temporary folder's own removal reads names as text and
+// would leave it behind.
+void removeRawName(const QString& folder, const QByteArray& name) {
+    QCOMPARE(::unlink((QFile::encodeName(folder) + '/' + name).constData()), 0);
+}
+
 void makeCode(const QString& bundle, const QString& identifier) {
     writeFile(bundle + u"/Contents/Info.plist"_s,
               "<plist><dict><key>CFBundleIdentifier</key><string>" + identifier.toUtf8() +
                   "</string></dict></plist>");
     writeFile(bundle + u"/Contents/MacOS/"_s + identifier,
               QByteArray(5000, 'x') + identifier.toUtf8());
+    setMode(bundle + u"/Contents/MacOS/"_s + identifier, 0755);
 }
 
 // An app with a plugin, a framework, a loose library and a link inside itself.
@@ -55,6 +78,16 @@ enum class Change {
     absoluteLinkThenSign,
     linkOutThroughInnerLinkThenSign,
     retargetLinkAfterSigning,
+    setUserIDAfterSigning,
+    setGroupIDAfterSigning,
+    worldWritableFileAfterSigning,
+    groupWritableFolderAfterSigning,
+    worldWritableBundleAfterSigning,
+    emptyFolderAfterSigning,
+    executableBitDroppedAfterSigning,
+    executableBitAddedAfterSigning,
+    invalidNamesBesideSignedReplacementCharacter,
+    signedReplacementCharacterName,
 };
 
 enum class Signer {
@@ -64,6 +97,9 @@ enum class Signer {
     noLeafMarker,
     noIntermediateMarker,
     otherRoot,
+    tlsServerLeaf,
+    leafWithoutExtendedUsage,
+    leafWithoutDigitalSignature,
     none
 };
 
@@ -90,6 +126,13 @@ class CodeSignatureTest : public QObject {
             return signing.identity({team, true, false});
         case Signer::otherRoot:
             return otherRoot.developerID(team);
+        case Signer::tlsServerLeaf:
+            return signing.identity({team, true, true, SigningFixture::Purpose::tlsServer});
+        case Signer::leafWithoutExtendedUsage:
+            return signing.identity({team, true, true, SigningFixture::Purpose::noExtendedUsage});
+        case Signer::leafWithoutDigitalSignature:
+            return signing.identity(
+                {team, true, true, SigningFixture::Purpose::keyEnciphermentOnly});
         default:
             return signing.developerID(team);
         }
@@ -112,6 +155,10 @@ class CodeSignatureTest : public QObject {
             // As written it stays inside; resolved, "here" is the bundle, so ".." leaves it.
             QFile::link(QStringLiteral("."), app + u"/here"_s);
             QFile::link(QStringLiteral("here/../outside"), app + u"/escape"_s);
+            break;
+        case Change::invalidNamesBesideSignedReplacementCharacter:
+        case Change::signedReplacementCharacterName:
+            writeFile(app + u"/Contents/Resources/\uFFFD"_s, "signed");
             break;
         case Change::alterPluginThenResignOuter:
             SigningFixture::sign(plugin, ours);
@@ -165,6 +212,36 @@ class CodeSignatureTest : public QObject {
             QVERIFY(QFile::remove(app + u"/Contents/Sounds"_s));
             QVERIFY(QFile::link(QStringLiteral("Resources"), app + u"/Contents/Sounds"_s));
             break;
+        case Change::setUserIDAfterSigning:
+            setMode(app + u"/Contents/MacOS/com.velkaro.synth"_s, 04755);
+            break;
+        case Change::setGroupIDAfterSigning:
+            setMode(app + u"/Contents/MacOS/com.velkaro.synth"_s, 02755);
+            break;
+        case Change::worldWritableFileAfterSigning:
+            setMode(app + u"/Contents/Resources/Sounds/pad.wav"_s, 0666);
+            break;
+        case Change::groupWritableFolderAfterSigning:
+            setMode(app + u"/Contents/Resources"_s, 0775);
+            break;
+        case Change::worldWritableBundleAfterSigning:
+            setMode(app, 0777);
+            break;
+        case Change::emptyFolderAfterSigning:
+            QVERIFY(QDir().mkpath(app + u"/Contents/Resources/Empty"_s));
+            break;
+        case Change::executableBitDroppedAfterSigning:
+            setMode(app + u"/Contents/MacOS/com.velkaro.synth"_s, 0644);
+            break;
+        case Change::executableBitAddedAfterSigning:
+            setMode(app + u"/Contents/Resources/Sounds/pad.wav"_s, 0744);
+            break;
+        case Change::invalidNamesBesideSignedReplacementCharacter:
+            // Each of these bytes alone reads as U+FFFD, the name of the one signed file.
+            for (char byte = char(0x80); byte != char(0x91); ++byte) {
+                writeRawName(app + u"/Contents/Resources"_s, QByteArray(1, byte));
+            }
+            break;
         default:
             break;
         }
@@ -183,6 +260,12 @@ private slots:
         QTest::addRow("intermediate without its marker")
             << Signer::noIntermediateMarker << Change::none << false;
         QTest::addRow("chained to another root") << Signer::otherRoot << Change::none << false;
+        QTest::addRow("TLS server leaf carrying the markers")
+            << Signer::tlsServerLeaf << Change::none << false;
+        QTest::addRow("leaf without extended key usage")
+            << Signer::leafWithoutExtendedUsage << Change::none << false;
+        QTest::addRow("leaf whose key usage has no digital signature")
+            << Signer::leafWithoutDigitalSignature << Change::none << false;
         QTest::addRow("unsigned") << Signer::none << Change::none << false;
 
         QTest::addRow("a file altered after signing")
@@ -198,6 +281,26 @@ private slots:
             << Signer::ourTeam << Change::addToSignatureFolder << false;
         QTest::addRow("a link retargeted after signing")
             << Signer::ourTeam << Change::retargetLinkAfterSigning << false;
+        QTest::addRow("set-user-ID after signing")
+            << Signer::ourTeam << Change::setUserIDAfterSigning << false;
+        QTest::addRow("set-group-ID after signing")
+            << Signer::ourTeam << Change::setGroupIDAfterSigning << false;
+        QTest::addRow("a world-writable file after signing")
+            << Signer::ourTeam << Change::worldWritableFileAfterSigning << false;
+        QTest::addRow("a group-writable folder after signing")
+            << Signer::ourTeam << Change::groupWritableFolderAfterSigning << false;
+        QTest::addRow("a world-writable bundle folder after signing")
+            << Signer::ourTeam << Change::worldWritableBundleAfterSigning << false;
+        QTest::addRow("an empty folder added after signing")
+            << Signer::ourTeam << Change::emptyFolderAfterSigning << false;
+        QTest::addRow("an executable bit dropped after signing")
+            << Signer::ourTeam << Change::executableBitDroppedAfterSigning << false;
+        QTest::addRow("an executable bit added after signing")
+            << Signer::ourTeam << Change::executableBitAddedAfterSigning << false;
+        QTest::addRow("a signed file named U+FFFD")
+            << Signer::ourTeam << Change::signedReplacementCharacterName << true;
+        QTest::addRow("17 files named with invalid bytes beside a signed file named U+FFFD")
+            << Signer::ourTeam << Change::invalidNamesBesideSignedReplacementCharacter << false;
 
         QTest::addRow("altered plugin inside a freshly signed app")
             << Signer::ourTeam << Change::alterPluginThenResignOuter << false;
@@ -233,6 +336,44 @@ private slots:
         QCOMPARE(
             CodeSignature::isValid(app, SigningFixture::requirement(team), signing.anchorPEM()),
             valid);
+        if (change == Change::invalidNamesBesideSignedReplacementCharacter) {
+            for (char byte = char(0x80); byte != char(0x91); ++byte) {
+                removeRawName(app + u"/Contents/Resources"_s, QByteArray(1, byte));
+            }
+        }
+    }
+
+    void signingRefusesWhatNoSignatureCanVouchFor_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addRow("a set-user-ID file") << u"setuid"_s;
+        QTest::addRow("a group-writable file") << u"group-writable"_s;
+        QTest::addRow("a world-writable folder") << u"world-writable folder"_s;
+        QTest::addRow("a file named with an invalid byte") << u"invalid name"_s;
+        QTest::addRow("a link whose target holds an invalid byte") << u"invalid target"_s;
+    }
+
+    void signingRefusesWhatNoSignatureCanVouchFor() {
+        QFETCH(QString, what);
+        QTemporaryDir folder;
+        const QString app = makeApp(folder.path());
+        if (what == u"setuid") {
+            setMode(app + u"/Contents/MacOS/com.velkaro.synth"_s, 04755);
+        } else if (what == u"group-writable") {
+            setMode(app + u"/Contents/Info.plist"_s, 0664);
+        } else if (what == u"world-writable folder") {
+            setMode(app + u"/Contents/Resources/Sounds"_s, 0777);
+        } else if (what == u"invalid name") {
+            writeRawName(app + u"/Contents/Resources"_s, "caf\xe9.txt");
+        } else {
+            QCOMPARE(::symlink("caf\xe9", QFile::encodeName(app + u"/Contents/link"_s).constData()),
+                     0);
+        }
+        QVERIFY_THROWS_EXCEPTION(CodeSigningError,
+                                 CodeSigner::sign(app, signing.developerID(team)));
+        QVERIFY(!QFile::exists(app + u"/Contents/_CodeSignature/CodeSignature"_s));
+        if (what == u"invalid name") {
+            removeRawName(app + u"/Contents/Resources"_s, "caf\xe9.txt");
+        }
     }
 
     void nestedBundlesCarryTheirOwnSignature() {

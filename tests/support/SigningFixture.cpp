@@ -77,7 +77,7 @@ SigningIdentity SigningFixture::identity(const Leaf& leaf) const {
     const Issued& intermediate = leaf.hasIntermediateMarker ? m_intermediate : m_plainIntermediate;
     const Issued issued =
         issue(QStringLiteral("Developer ID Application: Test (%1)").arg(leaf.team), leaf.team,
-              false, leaf.hasLeafMarker ? leafMarker : nullptr, &intermediate);
+              false, leaf.hasLeafMarker ? leafMarker : nullptr, &intermediate, leaf.purpose);
     return identityOf(issued, {&intermediate});
 }
 
@@ -108,7 +108,7 @@ void SigningFixture::sign(const QString& bundle, const SigningIdentity& identity
 
 SigningFixture::Issued SigningFixture::issue(const QString& commonName, const QString& unit,
                                              bool isAuthority, const char* marker,
-                                             const Issued* issuer) {
+                                             const Issued* issuer, Purpose purpose) {
     Issued made;
     made.key.reset(EVP_EC_gen("P-256"));
     made.certificate.reset(X509_new());
@@ -134,8 +134,26 @@ SigningFixture::Issued SigningFixture::issue(const QString& commonName, const QS
         addExtension(certificate, issuerCertificate, NID_key_usage, "critical,keyCertSign,cRLSign");
     } else {
         addExtension(certificate, issuerCertificate, NID_basic_constraints, "critical,CA:FALSE");
-        addExtension(certificate, issuerCertificate, NID_key_usage, "critical,digitalSignature");
-        addExtension(certificate, issuerCertificate, NID_ext_key_usage, "codeSigning");
+        switch (purpose) {
+        case Purpose::codeSigning:
+            addExtension(certificate, issuerCertificate, NID_key_usage,
+                         "critical,digitalSignature");
+            addExtension(certificate, issuerCertificate, NID_ext_key_usage, "codeSigning");
+            break;
+        case Purpose::tlsServer:
+            addExtension(certificate, issuerCertificate, NID_key_usage,
+                         "critical,digitalSignature,keyEncipherment");
+            addExtension(certificate, issuerCertificate, NID_ext_key_usage, "serverAuth");
+            break;
+        case Purpose::noExtendedUsage:
+            addExtension(certificate, issuerCertificate, NID_key_usage,
+                         "critical,digitalSignature");
+            break;
+        case Purpose::keyEnciphermentOnly:
+            addExtension(certificate, issuerCertificate, NID_key_usage, "critical,keyEncipherment");
+            addExtension(certificate, issuerCertificate, NID_ext_key_usage, "codeSigning");
+            break;
+        }
     }
     if (marker) {
         addMarker(certificate, marker);

@@ -14,12 +14,25 @@ public:
     static constexpr char intermediateMarker[] = "1.2.840.113635.100.6.2.6";
     static constexpr char leafMarker[] = "1.2.840.113635.100.6.1.13";
 
+    // What a leaf certificate was issued for, as its key usages say.
+    enum class Purpose {
+        // Digital signatures, extended key usage code signing: what the check asks for.
+        codeSigning,
+        // A web server's certificate: key encipherment too, extended key usage server auth.
+        tlsServer,
+        // Digital signatures, but no extended key usage at all.
+        noExtendedUsage,
+        // Code signing as extended key usage, but a key usage without digital signatures.
+        keyEnciphermentOnly,
+    };
+
     // What an issued leaf looks like.
     struct Leaf {
         QString team;
         bool hasLeafMarker = true;
         // Issue from an intermediate that lacks its marker.
         bool hasIntermediateMarker = true;
+        Purpose purpose = Purpose::codeSigning;
     };
 
     SigningFixture();
@@ -50,7 +63,8 @@ private:
     };
     // Issues a certificate; self-signed when `issuer` is null.
     static Issued issue(const QString& commonName, const QString& unit, bool isAuthority,
-                        const char* marker, const Issued* issuer);
+                        const char* marker, const Issued* issuer,
+                        Purpose purpose = Purpose::codeSigning);
     static SigningIdentity identityOf(const Issued& leaf, const QList<const Issued*>& chain);
 
     Issued m_root;

@@ -48,18 +48,28 @@ bool writeFileData(archive* writer, const QString& diskFile) {
 } // namespace
 
 ZipFixture& ZipFixture::file(const QString& name, const QByteArray& content, int mode) {
-    m_entries.append({Type::file, name, mode, content, {}, {}});
+    m_entries.append({Type::file, name, mode, content, {}, {}, {}});
     return *this;
 }
 
 ZipFixture& ZipFixture::folder(const QString& name, int mode) {
     const QString withSlash = name.endsWith(QLatin1Char('/')) ? name : name + QLatin1Char('/');
-    m_entries.append({Type::folder, withSlash, mode, {}, {}, {}});
+    m_entries.append({Type::folder, withSlash, mode, {}, {}, {}, {}});
     return *this;
 }
 
 ZipFixture& ZipFixture::symlink(const QString& name, const QString& target) {
-    m_entries.append({Type::symlink, name, 0777, {}, {}, target});
+    m_entries.append({Type::symlink, name, 0777, {}, {}, target, {}});
+    return *this;
+}
+
+ZipFixture& ZipFixture::rawFile(const QByteArray& name, const QByteArray& content) {
+    m_entries.append({Type::file, QString::fromUtf8(name), 0644, content, {}, {}, name});
+    return *this;
+}
+
+ZipFixture& ZipFixture::rawSymlink(const QByteArray& name, const QString& target) {
+    m_entries.append({Type::symlink, QString::fromUtf8(name), 0777, {}, {}, target, name});
     return *this;
 }
 
@@ -81,7 +91,7 @@ ZipFixture& ZipFixture::tree(const QString& source, const QString& prefix) {
         } else if (S_ISDIR(info.st_mode)) {
             folder(name, mode);
         } else {
-            m_entries.append({Type::file, name, mode, {}, path, {}});
+            m_entries.append({Type::file, name, mode, {}, path, {}, {}});
         }
     }
     return *this;
@@ -96,7 +106,11 @@ bool ZipFixture::write(const QString& zipPath) const {
     }
     for (const Entry& item : m_entries) {
         std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
-        archive_entry_set_pathname_utf8(entry.get(), item.name.toUtf8().constData());
+        if (item.rawName.isEmpty()) {
+            archive_entry_set_pathname_utf8(entry.get(), item.name.toUtf8().constData());
+        } else {
+            archive_entry_set_pathname(entry.get(), item.rawName.constData());
+        }
         archive_entry_set_mtime(entry.get(), 1700000000, 0);
         archive_entry_set_perm(entry.get(), mode_t(item.mode));
         switch (item.type) {

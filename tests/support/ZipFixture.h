@@ -23,6 +23,9 @@ public:
     ZipFixture& folder(const QString& name, int mode = 0755);
     // A symbolic link to `target`, stored as given (relative or absolute).
     ZipFixture& symlink(const QString& name, const QString& target);
+    // A file or a link whose name is stored as these exact bytes, which need not be UTF-8.
+    ZipFixture& rawFile(const QByteArray& name, const QByteArray& content = {});
+    ZipFixture& rawSymlink(const QByteArray& name, const QString& target);
     // Everything below the folder `source` on disk (folders, files, symbolic links as links,
     // with their modes), each named `prefix` + "/" + its path below `source`; `prefix` itself
     // is added as a folder first.
@@ -43,6 +46,7 @@ private:
         QByteArray content;
         QString diskFile; // when set, the file's content is read from here
         QString linkTarget;
+        QByteArray rawName; // when set, the name's exact bytes
     };
 
     QList<Entry> m_entries;

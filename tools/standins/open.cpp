@@ -10,7 +10,8 @@
 #include <QUrl>
 #include <cstdio>
 #include <cstdlib>
-#include <plist/plist.h>
+#include <installer/InfoList.h>
+#include <optional>
 
 namespace {
 
@@ -19,28 +20,12 @@ int fail(const QString& why) {
     return 1;
 }
 
-// The executable name the bundle's information list declares, if any.
+// The executable name the bundle's information list declares, if any; read with the
+// installer's reader, so that no list can hang or crash this tool.
 QString declaredExecutable(const QString& bundle) {
-    QFile file(QDir(bundle).filePath(QStringLiteral("Contents/Info.plist")));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
-    plist_t root = nullptr;
-    plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
-    if (!root) {
-        return {};
-    }
-    QString name;
-    if (plist_t node = plist_dict_get_item(root, "CFBundleExecutable");
-        node && plist_get_node_type(node) == PLIST_STRING) {
-        char* value = nullptr;
-        plist_get_string_val(node, &value);
-        name = QString::fromUtf8(value);
-        std::free(value);
-    }
-    plist_free(root);
-    return name;
+    const std::optional<InfoList> info =
+        InfoList::read(QDir(bundle).filePath(QStringLiteral("Contents/Info.plist")));
+    return info ? info->text(QStringLiteral("CFBundleExecutable")).value_or(QString()) : QString();
 }
 
 int openBundle(const QString& bundle) {

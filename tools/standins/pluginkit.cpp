@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <installer/InfoListBytes.h>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <plist/plist.h>
@@ -39,10 +40,12 @@ std::optional<std::string> readFile(const fs::path& path) {
     return in.bad() ? std::nullopt : std::optional(bytes.str());
 }
 
-// A text value of a bundle's information list (XML or binary), if it has one.
+// A text value of a bundle's information list (XML or binary), if it has one. The list is
+// read and checked as the program reads it, so that no list can hang or crash this tool.
 std::optional<std::string> infoText(const fs::path& bundle, const char* key) {
-    const std::optional<std::string> bytes = readFile(bundle / "Contents" / "Info.plist");
-    if (!bytes || bytes->empty() || bytes->size() > UINT32_MAX) {
+    const std::optional<std::string> bytes =
+        InfoListBytes::readFile((bundle / "Contents" / "Info.plist").c_str());
+    if (!bytes || !InfoListBytes::isWithinLimits(*bytes)) {
         return std::nullopt;
     }
     plist_t root = nullptr;

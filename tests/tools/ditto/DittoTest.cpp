@@ -68,6 +68,10 @@ private slots:
     void refusesEntriesThatReachOutside();
     void refusesDamagedArchives_data();
     void refusesDamagedArchives();
+    void refusesNamesThatAreNotUtf8_data();
+    void refusesNamesThatAreNotUtf8();
+    void unpackingDropsWriteRightsOfOthers();
+    void copyingDropsWriteRightsOfOthers();
     void copiesBundleWithModesLinksTimesAndAttributes();
     void copiesFileIntoExistingFolder();
 };
@@ -239,6 +243,80 @@ void DittoTest::refusesDamagedArchives() {
     QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive,
                        root.filePath(QStringLiteral("dest"))}),
              1);
+}
+
+void DittoTest::refusesNamesThatAreNotUtf8_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("isLink");
+    QTest::addRow("a file named with a stray byte") << QByteArray("App/\xff.txt") << false;
+    QTest::addRow("a link named with a stray byte") << QByteArray("App/\xfflink") << true;
+    QTest::addRow("a folder name in Latin-1") << QByteArray("Caf\xe9/x.txt") << false;
+    QTest::addRow("an overlong slash") << QByteArray("App/a\xc0\xaf"
+                                                     "b")
+                                       << false;
+    QTest::addRow("an encoded surrogate") << QByteArray("App/\xed\xa0\x80") << false;
+    QTest::addRow("a code point beyond U+10FFFF") << QByteArray("App/\xf4\x90\x80\x80") << false;
+}
+
+void DittoTest::refusesNamesThatAreNotUtf8() {
+    QFETCH(QByteArray, name);
+    QFETCH(bool, isLink);
+    QTemporaryDir root;
+    ZipFixture zip;
+    zip.folder(QStringLiteral("App")).file(QStringLiteral("App/a.txt"), "a");
+    if (isLink) {
+        zip.rawSymlink(name, QStringLiteral("a.txt"));
+    } else {
+        zip.rawFile(name, "unnamed");
+    }
+    const QString archive = root.filePath(QStringLiteral("names.zip"));
+    QVERIFY(zip.write(archive));
+    const QString dest = root.filePath(QStringLiteral("dest"));
+
+    QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive, dest}), 1);
+    // What came before the refused entry may stay; the entry itself was never written.
+    QCOMPARE(everythingIn(dest), QStringList({QStringLiteral("App"), QStringLiteral("App/a.txt")}));
+}
+
+void DittoTest::unpackingDropsWriteRightsOfOthers() {
+    QTemporaryDir root;
+    ZipFixture zip;
+    zip.folder(QStringLiteral("App"), 0777)
+        .folder(QStringLiteral("App/Shared"), 0775)
+        .file(QStringLiteral("App/run"), "#!/bin/sh\n", 0777)
+        .file(QStringLiteral("App/notes"), "n", 0666)
+        .file(QStringLiteral("App/setuid"), "#!/bin/sh\n", 06775);
+    const QString archive = root.filePath(QStringLiteral("modes.zip"));
+    QVERIFY(zip.write(archive));
+    const QString dest = root.filePath(QStringLiteral("dest"));
+    QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive, dest}), 0);
+
+    QCOMPARE(modeOf(dest + QStringLiteral("/App")), 0755);
+    QCOMPARE(modeOf(dest + QStringLiteral("/App/Shared")), 0755);
+    QCOMPARE(modeOf(dest + QStringLiteral("/App/run")), 0755);
+    QCOMPARE(modeOf(dest + QStringLiteral("/App/notes")), 0644);
+    QCOMPARE(modeOf(dest + QStringLiteral("/App/setuid")), 0755);
+}
+
+void DittoTest::copyingDropsWriteRightsOfOthers() {
+    QTemporaryDir root;
+    const QString source = root.filePath(QStringLiteral("Tool.app"));
+    QVERIFY(QDir().mkpath(source + QStringLiteral("/Contents")));
+    QVERIFY(writeFile(source + QStringLiteral("/Contents/run"), "#!/bin/sh\n"));
+    QVERIFY(writeFile(source + QStringLiteral("/Contents/notes"), "n"));
+    for (const auto& [path, mode] : {std::pair{source, 0777},
+                                     {source + QStringLiteral("/Contents"), 0775},
+                                     {source + QStringLiteral("/Contents/run"), 0777},
+                                     {source + QStringLiteral("/Contents/notes"), 0664}}) {
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+    }
+    const QString copy = root.filePath(QStringLiteral("staging/Tool.app"));
+    QCOMPARE(runDitto({source, copy}), 0);
+
+    QCOMPARE(modeOf(copy), 0755);
+    QCOMPARE(modeOf(copy + QStringLiteral("/Contents")), 0755);
+    QCOMPARE(modeOf(copy + QStringLiteral("/Contents/run")), 0755);
+    QCOMPARE(modeOf(copy + QStringLiteral("/Contents/notes")), 0644);
 }
 
 void DittoTest::copiesBundleWithModesLinksTimesAndAttributes() {

@@ -1,4 +1,5 @@
 #include <BundleFixture.h>
+#include <HostileLists.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,9 +29,19 @@ struct AppRelease {
     QString version = u"1.2"_s;
     QString build = u"10"_s;
     QString plugin = u"com.velkaroaudio.synth.au"_s;
-    enum class Signing { ours, otherTeam, none, changedAfterwards } signing = Signing::ours;
+    enum class Signing {
+        ours,
+        otherTeam,
+        none,
+        changedAfterwards,
+        tlsServerLeaf
+    } signing = Signing::ours;
     // The folder the bundle sits in inside the archive ("" for the top).
     QString folder;
+    // An information list planted in place of the bundle's own before signing.
+    std::optional<HostileLists::Kind> hostileList;
+    // An extra file in the archive, inside the bundle, named with these bytes.
+    QByteArray rawName;
 };
 
 QByteArray readAll(const QString& path) {
@@ -121,11 +132,17 @@ void PublishTest::app(const QString& zipName, const AppRelease& release) {
         layout.plugins = {{u"Voice"_s, {release.plugin, release.version, release.build}}};
     }
     BundleFixture::makeApp(built, layout);
+    if (release.hostileList) {
+        HostileLists::plant(built, *release.hostileList, release.identifier);
+    }
     using Signing = AppRelease::Signing;
     if (release.signing == Signing::ours || release.signing == Signing::changedAfterwards) {
         SigningFixture::sign(built, signing.developerID(SigningFixture::ourTeam()));
     } else if (release.signing == Signing::otherTeam) {
         SigningFixture::sign(built, signing.developerID(u"OTHERTEAM1"_s));
+    } else if (release.signing == Signing::tlsServerLeaf) {
+        SigningFixture::sign(built, signing.identity({SigningFixture::ourTeam(), true, true,
+                                                      SigningFixture::Purpose::tlsServer}));
     }
     if (release.signing == Signing::changedAfterwards) {
         BundleFixture::writeFile(built + u"/Contents/PlugIns/Voice.appex/Contents/extra.txt"_s,
@@ -137,7 +154,11 @@ void PublishTest::app(const QString& zipName, const AppRelease& release) {
     if (!release.folder.isEmpty()) {
         zip.folder(release.folder);
     }
-    QVERIFY(zip.tree(built, prefix).write(QDir(releases).filePath(zipName)));
+    zip.tree(built, prefix);
+    if (!release.rawName.isEmpty()) {
+        zip.rawFile(prefix.toUtf8() + "/Contents/" + release.rawName, "unsigned");
+    }
+    QVERIFY(zip.write(QDir(releases).filePath(zipName)));
 }
 
 void PublishTest::pack(const QString& zipName, const ZipFixture& zip) {
@@ -236,6 +257,35 @@ const QList<Refusal>& refusals() {
                    synthWith([](auto& r) { r.signing = Signing::changedAfterwards; }));
          },
          u"is not validly signed"_s},
+        {"app signed with a TLS server certificate carrying the markers",
+         [](PublishTest& t) {
+             t.app(u"Synth 1.2.zip"_s,
+                   synthWith([](auto& r) { r.signing = Signing::tlsServerLeaf; }));
+         },
+         u"is not validly signed"_s},
+        {"app whose list is nested 200,000 deep, XML",
+         [](PublishTest& t) {
+             t.app(u"Synth 1.2.zip"_s,
+                   synthWith([](auto& r) { r.hostileList = HostileLists::Kind::deepXml; }));
+         },
+         u"Synth.app has no readable version"_s},
+        {"app whose list is nested 200,000 deep, binary",
+         [](PublishTest& t) {
+             t.app(u"Synth 1.2.zip"_s,
+                   synthWith([](auto& r) { r.hostileList = HostileLists::Kind::deepBinary; }));
+         },
+         u"Synth.app has no readable version"_s},
+        {"app whose list shares its arrays 40 levels down",
+         [](PublishTest& t) {
+             t.app(u"Synth 1.2.zip"_s,
+                   synthWith([](auto& r) { r.hostileList = HostileLists::Kind::sharedBinary; }));
+         },
+         u"Synth.app has no readable version"_s},
+        {"archive holding a file named with an invalid byte",
+         [](PublishTest& t) {
+             t.app(u"Synth 1.2.zip"_s, synthWith([](auto& r) { r.rawName = "\x80"; }));
+         },
+         u"A download couldn't be unpacked. Try again."_s},
         {"bundle inside an extra folder",
          [](PublishTest& t) {
              t.app(u"Synth 1.2.zip"_s, synthWith([](auto& r) { r.folder = u"Release"_s; }));

@@ -1,4 +1,5 @@
 #include "BundleFixture.h"
+#include "HostileLists.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(HostileLists::Kind)
+
 class StandInsTest : public QObject {
     Q_OBJECT
 
@@ -23,6 +26,8 @@ private slots:
     void corruptOrMissingRegistryStartsEmpty_data();
     void corruptOrMissingRegistryStartsEmpty();
     void runsAtOnceLoseNothing();
+    void pluginRegistryWithstandsHostileLists_data();
+    void pluginRegistryWithstandsHostileLists();
     void applicationDatabase();
     void wrongArguments_data();
     void wrongArguments();
@@ -118,6 +123,34 @@ void StandInsTest::runsAtOnceLoseNothing() {
     for (int i = 0; i < count; ++i) {
         QVERIFY(Installer::macLists(u"com.velkaro.p%1"_s.arg(i)));
     }
+}
+
+void StandInsTest::pluginRegistryWithstandsHostileLists_data() {
+    QTest::addColumn<HostileLists::Kind>("kind");
+    for (const HostileLists::Row& row : HostileLists::rows()) {
+        QTest::addRow("%s", row.name) << row.kind;
+    }
+}
+
+// Such lists once crashed the registry tool or held it forever; now it answers at once, as
+// for a bundle without an identifier.
+void StandInsTest::pluginRegistryWithstandsHostileLists() {
+    QFETCH(HostileLists::Kind, kind);
+    const QString planted = m_dir->filePath(u"Host.app/Contents/PlugIns/Bad.appex"_s);
+    HostileLists::plant(planted, kind, u"com.velkaro.bad"_s);
+    const ChildProcess::Result added = run(u"pluginkit"_s, {u"-a"_s, planted});
+    QVERIFY(added.exitedNormally);
+    QCOMPARE(added.exitCode, 1);
+    QCOMPARE(RegistryFile(u"pluginkit"_s).entries().size(), 0);
+
+    // A registered plugin whose list is swapped afterwards is still listed, its version unread.
+    const QString au = plugin(u"AU"_s, u"com.velkaro.au"_s);
+    QCOMPARE(run(u"pluginkit"_s, {u"-a"_s, au}).exitCode, 0);
+    HostileLists::plant(au, kind, u"com.velkaro.au"_s);
+    const ChildProcess::Result listed =
+        run(u"pluginkit"_s, {u"-m"_s, u"-i"_s, u"com.velkaro.au"_s});
+    QVERIFY(listed.exitedNormally);
+    QCOMPARE(listed.output, "    com.velkaro.au(?)\t" + QFile::encodeName(au) + "\n");
 }
 
 void StandInsTest::applicationDatabase() {

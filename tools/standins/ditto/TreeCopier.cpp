@@ -98,6 +98,8 @@ void copy(const std::string& given, const std::string& destination) {
         if (archive_entry_filetype(entry) == AE_IFDIR) {
             archive_read_disk_descend(reader.get());
         }
+        // A copied bundle is never left writable by anyone but its owner.
+        archive_entry_set_perm(entry, archive_entry_perm(entry) & ~mode_t(S_IWGRP | S_IWOTH));
         ArchiveCopy::writeEntry(reader.get(), writer.get(), entry, name, "copy");
     }
     if (archive_write_close(writer.get()) < ARCHIVE_WARN) {

@@ -3,7 +3,8 @@
 #include <string>
 
 // Copies files and folders the way a bundle must be copied to stay intact: modes, symbolic
-// links as links, timestamps and extended attributes (and the owner when run as root).
+// links as links, timestamps and extended attributes (and the owner when run as root). Write
+// rights of group and others are dropped.
 namespace TreeCopier {
 
 // Copies `source` to `destination`. A source folder's contents are merged into the

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <platform/Utf8.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +33,10 @@ void checkEntry(archive_entry* entry, const std::string& name) {
     if (!PathRules::isInsideName(name)) {
         throw ToolFailure("refused an entry outside the destination: " + name);
     }
+    // Names are compared as bytes later on; one that is not UTF-8 could pass for another.
+    if (!isValidUtf8(name)) {
+        throw ToolFailure("refused an entry whose name is not UTF-8: " + name);
+    }
     if (archive_entry_hardlink(entry)) {
         throw ToolFailure("refused a hard link: " + name);
     }
@@ -48,8 +54,10 @@ void checkEntry(archive_entry* entry, const std::string& name) {
     default:
         throw ToolFailure("refused a special file: " + name);
     }
-    // A downloaded file never becomes set-user-ID or set-group-ID.
-    archive_entry_set_perm(entry, archive_entry_perm(entry) & ~mode_t(S_ISUID | S_ISGID));
+    // A downloaded file never becomes set-user-ID or set-group-ID, nor writable by anyone but
+    // its owner.
+    archive_entry_set_perm(entry, archive_entry_perm(entry) &
+                                      ~mode_t(S_ISUID | S_ISGID | S_IWGRP | S_IWOTH));
 }
 
 // An archive with no entries is only its closing record, which the reader does not recognise
