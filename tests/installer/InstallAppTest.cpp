@@ -365,8 +365,8 @@ private slots:
             SigningApps::makeSigned(there, traits, identityFor(signer));
         }
         if (identifier.isEmpty()) {
-            BundleFixture::writeInfoList(there,
-                                         BundleFixture::infoListBytes({.version = u"0.1"_s}));
+            BundleFixture::writeInfoList(
+                there, BundleFixture::infoListBytes({.version = u"0.1"_s, .build = u"1"_s}));
         }
         stage(u"Synth.app"_s, {synthPart.bundleID, u"1.2"_s, u"10"_s, {synthFx}});
         const QString zip = zipStaged({u"Synth.app"_s});
