@@ -59,3 +59,7 @@ bool operator<(const Version& a, const Version& b) {
     }
     return a.build < b.build;
 }
+
+bool Version::operator==(const Version& other) const {
+    return !(*this < other) && !(other < *this);
+}

@@ -12,8 +12,6 @@ set(OSTREL_WEB_DOMAIN "velkaroaudio.com"
     CACHE STRING "The maker's web domain: announcement links may only point here or below")
 set(OSTREL_APPLICATIONS_DIR "/Applications"
     CACHE STRING "The folder that receives app bundles")
-set(OSTREL_LIBEXEC_DIR "${CMAKE_BINARY_DIR}/libexec"
-    CACHE STRING "Where the program finds the stand-ins for the system tools it runs")
 set(OSTREL_ANCHOR_CERTIFICATE "${CMAKE_CURRENT_SOURCE_DIR}/resources/anchor.pem"
     CACHE FILEPATH "PEM certificate of the code-signing root that bundles must chain to")
 set(OSTREL_BUILD_NUMBER "1" CACHE STRING "The program's own build number")

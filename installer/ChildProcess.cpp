@@ -3,12 +3,16 @@
 #include "SystemError.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -78,11 +82,85 @@ private:
     posix_spawnattr_t m_attributes;
 };
 
+using Clock = std::chrono::steady_clock;
+using Deadline = std::optional<Clock::time_point>;
+
+bool passed(const Deadline& deadline) {
+    return deadline && Clock::now() >= *deadline;
+}
+
+// What poll() is given: the milliseconds left, rounded up, or -1 to wait without end.
+int pollTimeout(const Deadline& deadline) {
+    if (!deadline) {
+        return -1;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+    return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, INT_MAX));
+}
+
+// Reads the pipe to its end, or until the deadline passes; says whether it passed.
+bool readToEnd(int fd, QByteArray& output, const Deadline& deadline) {
+    char buffer[16384];
+    for (;;) {
+        // Checked on every turn: a child that writes without pause keeps poll() answering.
+        if (passed(deadline)) {
+            return true;
+        }
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, pollTimeout(deadline));
+        if (polled < 0 && errno == EINTR) {
+            continue;
+        }
+        if (polled == 0) {
+            return passed(deadline);
+        }
+        if (polled < 0) {
+            return false;
+        }
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count > 0) {
+            output.append(buffer, count);
+        } else if (count == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+// Waits for the child to exit; once the deadline passes, kills it first. Either way the
+// child is reaped, so no zombie outlives the run. Says whether it had to be killed.
+bool reap(pid_t child, int& status, const Deadline& deadline, bool kill) {
+    // A child that closed its output is normally exiting: short naps catch it within moments
+    // without a busy loop, growing while it takes longer.
+    auto nap = std::chrono::microseconds(50);
+    while (!kill && deadline) {
+        const pid_t waited = ::waitpid(child, &status, WNOHANG);
+        if (waited == child || (waited < 0 && errno != EINTR)) {
+            return false;
+        }
+        if (passed(deadline)) {
+            kill = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::min<Clock::duration>(nap, *deadline - Clock::now()));
+        nap = std::min(nap * 2, std::chrono::microseconds(5000));
+    }
+    if (kill) {
+        ::kill(child, SIGKILL);
+    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return kill;
+}
+
 } // namespace
 
 namespace ChildProcess {
 
-Result run(const QString& program, const QStringList& arguments) {
+Result run(const QString& program, const QStringList& arguments,
+           std::optional<std::chrono::milliseconds> limit) {
+    const Deadline deadline =
+        limit ? Deadline(Clock::now() + std::max(*limit, std::chrono::milliseconds(0)))
+              : std::nullopt;
     const QByteArray path = QFile::encodeName(program);
     std::vector<QByteArray> encoded{path};
     for (const QString& argument : arguments) {
@@ -121,21 +199,12 @@ Result run(const QString& program, const QStringList& arguments) {
     }
 
     Result result;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t count = ::read(readEnd.get(), buffer, sizeof buffer);
-        if (count > 0) {
-            result.output.append(buffer, count);
-        } else if (count == 0 || errno != EINTR) {
-            break;
-        }
-    }
+    const bool outOfTime = readToEnd(readEnd.get(), result.output, deadline);
     readEnd.reset();
 
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.exitedNormally = WIFEXITED(status);
+    result.timedOut = reap(child, status, deadline, outOfTime);
+    result.exitedNormally = !result.timedOut && WIFEXITED(status);
     result.exitCode = result.exitedNormally ? WEXITSTATUS(status) : -1;
     return result;
 }

@@ -1,3 +1,4 @@
+#include "BundleProof.h"
 #include "InstallError.h"
 #include "Installer.h"
 #include "PathChecks.h"
@@ -23,6 +24,14 @@ QString parentOf(const QString& path) {
     return QFileInfo(path).path();
 }
 
+// Whether one of the two locations is the other or lies inside it.
+bool overlap(const QString& a, const QString& b) {
+    const QString first = QDir::cleanPath(a);
+    const QString second = QDir::cleanPath(b);
+    return first == second || first.startsWith(second + QLatin1Char('/')) ||
+           second.startsWith(first + QLatin1Char('/'));
+}
+
 // Catalog paths are joined to the applications folder and the staging folder; one that could
 // lead anywhere else is refused before anything is touched.
 void requireSafePaths(const CatalogItem& item, const QList<AppPart>& parts) {
@@ -33,6 +42,13 @@ void requireSafePaths(const CatalogItem& item, const QList<AppPart>& parts) {
             }
         }
     }
+}
+
+// The sentence for a bundle at a target that is not ours to replace.
+QString notOursToReplace(const QString& target) {
+    return QStringLiteral("Another program called ") + QFileInfo(target).completeBaseName() +
+           QStringLiteral(" is in your Applications folder, so Ostrel left it alone. Move or "
+                          "rename it, then press START again.");
 }
 
 void requireWritable(const QStringList& targets) {
@@ -69,16 +85,34 @@ void Installer::installApp(const CatalogItem& item, const QString& zip,
     // Every bundle is proven before any installed one is touched.
     const Version offered(item.version, item.build);
     for (const AppPart& part : parts) {
-        const QString unpacked = staging.filePath(part.path);
-        if (!isRealFolderBelow(staging.path(), part.path) || bundleID(unpacked) != part.bundleID) {
-            throw InstallError::wrongContents(item.name);
+        const BundleProof proof = proveBundle(*this, staging.path(), part, offered);
+        if (!proof.proven()) {
+            throw proof.problems.first() == BundleProof::Problem::signature
+                ? InstallError::notOurs(item.name)
+                : InstallError::wrongContents(item.name);
         }
-        const std::optional<Version> found = version(unpacked);
-        if (!found || *found < offered || offered < *found) {
-            throw InstallError::wrongContents(item.name);
+    }
+
+    // Only what is ours is replaced: a bundle already at a target must carry the part's
+    // identifier or be signed by the maker. Anything else belongs to someone else and stays,
+    // and nothing at all is placed.
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (existsAt(targets[i]) && bundleID(targets[i]) != parts[i].bundleID &&
+            !passesCodeCheck(targets[i])) {
+            throw InstallError::stepFailed(notOursToReplace(targets[i]));
         }
-        if (!passesCodeCheck(unpacked)) {
-            throw InstallError::notOurs(item.name);
+    }
+    // Which superseded bundles go is decided now, before anything is placed: only a bundle
+    // carrying exactly the entry's identifier, and never one just placed, nor one that holds
+    // or lies inside a target.
+    QList<AppPart> superseded;
+    for (const AppPart& entry : item.replaces.value_or(QList<AppPart>{})) {
+        const QString location = below(places.applications, entry.path);
+        const bool touchesATarget =
+            std::any_of(targets.begin(), targets.end(),
+                        [&](const QString& target) { return overlap(target, location); });
+        if (!touchesATarget && bundleID(location) == entry.bundleID) {
+            superseded.append(entry);
         }
     }
 
@@ -89,15 +123,8 @@ void Installer::installApp(const CatalogItem& item, const QString& zip,
         }
     }
 
-    for (const AppPart& superseded : item.replaces.value_or(QList<AppPart>{})) {
-        const QString location = below(places.applications, superseded.path);
-        // A bundle just placed is never the one it supersedes, whatever the catalog says.
-        const bool justPlaced = std::any_of(targets.begin(), targets.end(), [&](const QString& t) {
-            return QDir::cleanPath(t) == QDir::cleanPath(location);
-        });
-        if (justPlaced || bundleID(location) != superseded.bundleID) {
-            continue;
-        }
+    for (const AppPart& entry : superseded) {
+        const QString location = below(places.applications, entry.path);
         if (!places.isPretend) {
             tool(SystemTools::lsregister(), {QStringLiteral("-u"), location});
         }
@@ -115,8 +142,15 @@ void Installer::installApp(const CatalogItem& item, const QString& zip,
     for (const QString& target : targets) {
         const QStringList identifiers = pluginIDs(target);
         const auto deadline = std::chrono::steady_clock::now() + pluginWait.limit;
+        // Each question may take only the time left, so a registry that hangs cannot hold the
+        // wait past its deadline.
+        const auto listed = [&deadline](const QString& identifier) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            return macListsWithin(identifier, std::max(left, std::chrono::milliseconds(0)));
+        };
         // The registry takes a moment to list new plugins; ask it again until it does.
-        while (!std::all_of(identifiers.begin(), identifiers.end(), &Installer::macLists)) {
+        while (!std::all_of(identifiers.begin(), identifiers.end(), listed)) {
             if (std::chrono::steady_clock::now() >= deadline) {
                 throw InstallError::notListed(item.name);
             }

@@ -74,8 +74,13 @@ struct Installer {
     void saveRecords(const Records& records) const;
     QString moveToApplications(const QString& source) const;
 
-    // System tools.
+    // System tools. Each run is stopped when the tool's time limit passes (SystemTools); the
+    // "within" forms stop it sooner, once `limit` has passed, so that a caller's own deadline
+    // holds.
     static QString tool(const QString& path, const QStringList& arguments);
+    static QString toolWithin(const QString& path, const QStringList& arguments,
+                              std::chrono::milliseconds limit);
     static bool macLists(const QString& identifier);
+    static bool macListsWithin(const QString& identifier, std::chrono::milliseconds limit);
     static void tellMacAboutPlugins(const QString& app);
 };

@@ -43,7 +43,7 @@ QString Installer::moveToApplications(const QString& source) const {
 
     // The copy is what will run from now on: it must be the same signed program, intact.
     const std::optional<Version> copied = version(copy);
-    if (!passesCodeCheck(copy) || !copied || *copied < *running || *running < *copied) {
+    if (!passesCodeCheck(copy) || !copied || *copied != *running) {
         throw InstallError::wrongContents(name);
     }
     if (!placeItem(copy, target, staging.path())) {

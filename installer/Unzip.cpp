@@ -15,7 +15,14 @@ void Installer::unzip(const QString& zip, const QString& folder) {
     if (!tool.waitForStarted(-1)) {
         throw SystemError(tool.errorString());
     }
-    tool.waitForFinished(-1);
+    // Only a tool that hangs meets the limit; it is stopped and reaped, and the archive counts
+    // as one that could not be unpacked.
+    const auto limit = SystemTools::timeLimit(SystemTools::ditto());
+    if (!tool.waitForFinished(static_cast<int>(limit.count()))) {
+        tool.kill();
+        tool.waitForFinished(-1);
+        throw InstallError::stepFailed(InstallError::unpackFailedMessage());
+    }
     if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
         throw InstallError::stepFailed(InstallError::unpackFailedMessage());
     }

@@ -33,7 +33,15 @@ std::optional<QString> openHost() {
     pgrep.setStandardOutputFile(QProcess::nullDevice());
     pgrep.start(SystemTools::program(SystemTools::pgrep()),
                 {QStringLiteral("-x"), QStringLiteral("GlimraAU")});
-    if (!pgrep.waitForFinished(-1) || pgrep.exitStatus() != QProcess::NormalExit) {
+    // This runs on the main thread: a process list that does not answer in time is stopped
+    // and counts as no host.
+    const auto limit = SystemTools::timeLimit(SystemTools::pgrep());
+    if (!pgrep.waitForFinished(static_cast<int>(limit.count()))) {
+        pgrep.kill();
+        pgrep.waitForFinished(-1);
+        return std::nullopt;
+    }
+    if (pgrep.exitStatus() != QProcess::NormalExit) {
         return std::nullopt;
     }
     if (pgrep.exitCode() == 0) {

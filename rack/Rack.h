@@ -151,6 +151,8 @@ private:
     QCoro::Task<> moveSelf();
     void relaunch(const std::optional<QString>& bundle);
     const CatalogItem* findItem(const QString& id) const;
+    // Whether the queue ends with the program's own update.
+    bool queuesOwnUpdate() const;
 
     RackOptions m_options;
     QNetworkAccessManager m_network;

@@ -1,6 +1,7 @@
 #include "Download.h"
 #include "DownloadError.h"
 #include "InstallStep.h"
+#include "OwnEntry.h"
 #include "Rack.h"
 
 #include <QCoroFuture>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <installer/InstallError.h>
 #include <limits>
 #include <platform/ByteCountFormatter.h>
 
@@ -36,7 +38,9 @@ QString downloadFailure(const QString& name, DownloadError::Case why) {
 struct Rack::Run {
     QList<CatalogItem> queue;
     std::int64_t total = 1;
-    std::optional<QString> ownID;
+    // The program's own entry, and where in the queue its update is (none when not queued).
+    std::optional<CatalogItem> own;
+    std::optional<qsizetype> ownUpdate;
     std::optional<QString> ownLocation;
     Installer installer;
     TransferLimits limits;
@@ -96,7 +100,10 @@ void Rack::begin() {
     setPhase(Phase::working());
     setProgress(0);
     if (m_ostrel) {
-        run->ownID = m_ostrel->item.id;
+        run->own = m_ostrel->item;
+    }
+    if (queuesOwnUpdate()) {
+        run->ownUpdate = run->queue.size() - 1;
     }
     run->ownLocation = m_options.runningBundle;
     run->installer = m_options.installer;
@@ -111,7 +118,15 @@ QCoro::Task<> Rack::runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopT
     QStringList notes;
     const auto total = static_cast<double>(run->total);
 
-    for (const CatalogItem& item : run->queue) {
+    for (qsizetype index = 0; index < run->queue.size(); ++index) {
+        const CatalogItem& item = run->queue[index];
+        const bool isOwn = run->ownUpdate == index;
+        // Only the own entry itself may install over the running program; anything else
+        // that claims to be it is refused before it is even downloaded.
+        if (!isOwn && run->own && OwnEntry::isClaimedBy(item, *run->own)) {
+            finish(InstallError::wrongContents(item.name).errorDescription(), notes);
+            co_return;
+        }
         setMessage(QStringLiteral("DOWNLOADING ") + item.name.toUpper());
         const Download::OnBytes onBytes = [self, done, total](std::int64_t bytes) {
             if (self) {
@@ -145,7 +160,6 @@ QCoro::Task<> Rack::runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopT
         setProgress(static_cast<double>(done) / total);
         setMessage(QStringLiteral("INSTALLING ") + item.name.toUpper());
 
-        const bool isOwn = run->ownID && *run->ownID == item.id;
         const std::optional<QString> destination = isOwn ? run->ownLocation : std::nullopt;
         const Installer installer = run->installer;
         QFuture<std::optional<QString>> step =

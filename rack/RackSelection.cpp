@@ -95,10 +95,14 @@ QList<CatalogItem> Rack::queue() const {
             }
         }
     }
-    if (m_ostrel && m_ostrel->status.isInstallable() && !ostrelMustMove()) {
+    if (queuesOwnUpdate()) {
         items.append(m_ostrel->item);
     }
     return items;
+}
+
+bool Rack::queuesOwnUpdate() const {
+    return m_ostrel && m_ostrel->status.isInstallable() && !ostrelMustMove();
 }
 
 std::int64_t Rack::queueBytes() const {

@@ -46,6 +46,11 @@ def program_bundle(build: Path) -> Path | None:
     return bundle if (bundle / "Contents" / "Info.plist").is_file() else None
 
 
+def helpers(build: Path) -> Path:
+    """The stand-in system tools, which the build lays out inside the program bundle."""
+    return build / PROGRAM / "Contents" / "Helpers"
+
+
 def has_tools(build: Path) -> list[str]:
     """The pieces a demo needs that this build lacks."""
     missing = []
@@ -55,6 +60,6 @@ def has_tools(build: Path) -> list[str]:
         if not list((build / "tools").glob(name)) and not list((build / "tools").glob(f"*/{name}")):
             missing.append(name)
     for name in ("ditto", "pluginkit", "lsregister", "xattr", "open"):
-        if not os.access(build / "libexec" / name, os.X_OK):
-            missing.append(f"libexec/{name}")
+        if not os.access(helpers(build) / name, os.X_OK):
+            missing.append(f"{PROGRAM}/Contents/Helpers/{name}")
     return missing

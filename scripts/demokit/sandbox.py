@@ -10,6 +10,7 @@ from dataclasses import dataclass
 from pathlib import Path
 
 from . import products
+from .build import helpers
 
 
 @dataclass(frozen=True)
@@ -87,11 +88,11 @@ class Sandbox:
     def register(self, build: Path, bundle: Path) -> None:
         """Tells the stand-in application database and plugin registry about an app."""
         env = self.environment()
-        libexec = build / "libexec"
-        subprocess.run([str(libexec / "lsregister"), "-f", "-R", "-trusted", str(bundle)],
+        tools = helpers(build)
+        subprocess.run([str(tools / "lsregister"), "-f", "-R", "-trusted", str(bundle)],
                        env=env, check=False, capture_output=True)
         for plugin in sorted((bundle / "Contents" / "PlugIns").glob("*.appex")):
-            subprocess.run([str(libexec / "pluginkit"), "-a", str(plugin)], env=env,
+            subprocess.run([str(tools / "pluginkit"), "-a", str(plugin)], env=env,
                            check=False, capture_output=True)
 
     def install_program(self, maker: "products.Maker", program: Path) -> Path:

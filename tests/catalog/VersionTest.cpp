@@ -59,6 +59,8 @@ private slots:
             << Version(u"1.9"_s, 0) << Version(u"1.10"_s, 0) << true << false;
         QTest::addRow("trailing zero ties")
             << Version(u"2.0"_s, 3) << Version(u"2"_s, 3) << false << false;
+        QTest::addRow("1.0 ties 1.0.0")
+            << Version(u"1.0"_s, 3) << Version(u"1.0.0"_s, 3) << false << false;
         QTest::addRow("build breaks a tie")
             << Version(u"2.0"_s, 3) << Version(u"2.0.0"_s, 4) << true << false;
         QTest::addRow("letter piece is zero")
@@ -97,11 +99,18 @@ private slots:
         QCOMPARE(b < a, bBeforeA);
     }
 
-    void textTakesNoPartInOrdering() {
-        const Version a(u"2.0"_s, 3);
-        const Version b(u"2"_s, 3);
-        QVERIFY(a != b); // the records differ in text only
-        QVERIFY(!(a < b) && !(b < a));
+    void equalityFollowsTheOrdering_data() { ordering_data(); }
+
+    void equalityFollowsTheOrdering() {
+        QFETCH(Version, a);
+        QFETCH(Version, b);
+        QFETCH(bool, aBeforeB);
+        QFETCH(bool, bBeforeA);
+
+        // Equal exactly when neither is before the other: the text never takes part.
+        QCOMPARE(a == b, !aBeforeB && !bBeforeA);
+        QCOMPARE(b == a, a == b);
+        QCOMPARE(a != b, !(a == b));
     }
 };
 

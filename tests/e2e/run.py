@@ -144,7 +144,7 @@ class Run:
         return sorted(str(p.relative_to(self.sandbox.root)) for p in downloads + staging)
 
     def listed(self, plugin: str) -> bool:
-        out = subprocess.run([str(BUILD / "libexec" / "pluginkit"), "-m", "-i", plugin],
+        out = subprocess.run([str(build.helpers(BUILD) / "pluginkit"), "-m", "-i", plugin],
                              env=self.sandbox.environment(), capture_output=True, text=True)
         return plugin in out.stdout
 

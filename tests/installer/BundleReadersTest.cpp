@@ -137,6 +137,7 @@ void BundleReadersTest::unreadableLists() {
     QCOMPARE(version.has_value(), hasVersion);
     if (version) {
         QCOMPARE(*version, Version(u"2.0"_s, 0));
+        QCOMPARE(version->text, u"2.0"_s);
     }
     QCOMPARE(Installer::version(m_dir->filePath(u"Missing.app"_s)), std::nullopt);
 }

@@ -147,6 +147,8 @@ class InstallAppTest : public QObject {
     }
 
 private slots:
+    void cleanup() { qunsetenv("OSTREL_TEST_HELPERS"); }
+
     void init() {
         root = std::make_unique<QTemporaryDir>();
         QVERIFY(root->isValid());
@@ -348,21 +350,105 @@ private slots:
         verifyNoStagingLeft();
     }
 
+    void replacesOnlyWhatIsOurs_data() {
+        QTest::addColumn<QString>("identifier"); // of the bundle already at the target
+        QTest::addColumn<Signer>("signer");
+        QTest::addColumn<bool>("replaced");
+        QTest::addRow("another program of the same name")
+            << u"com.someone.synth"_s << Signer::otherTeam << false;
+        QTest::addRow("another program of the same name, unsigned")
+            << u"com.someone.synth"_s << Signer::none << false;
+        QTest::addRow("a substring of the identifier")
+            << u"com.velkaro.synt"_s << Signer::none << false;
+        QTest::addRow("a bundle without identifier") << QString() << Signer::none << false;
+        QTest::addRow("the part's identifier, unsigned")
+            << synthPart.bundleID << Signer::none << true;
+        QTest::addRow("another identifier, signed by the maker")
+            << u"com.velkaro.synth-classic"_s << Signer::ourTeam << true;
+    }
+
+    void replacesOnlyWhatIsOurs() {
+        QFETCH(QString, identifier);
+        QFETCH(Signer, signer);
+        QFETCH(bool, replaced);
+        const QString there = installed();
+        const AppTraits traits{identifier, u"0.1"_s, u"1"_s};
+        if (signer == Signer::none) {
+            SigningApps::makeUnsigned(there, traits);
+        } else {
+            SigningApps::makeSigned(there, traits, identityFor(signer));
+        }
+        if (identifier.isEmpty()) {
+            BundleFixture::writeInfoList(
+                there, BundleFixture::infoListBytes({.version = u"0.1"_s, .build = u"1"_s}));
+        }
+        stage(u"Synth.app"_s, {synthPart.bundleID, u"1.2"_s, u"10"_s, {synthFx}});
+        const QString zip = zipStaged({u"Synth.app"_s});
+
+        const QString failure = failureOf([&] { installer().installApp(synth(), zip); });
+
+        if (replaced) {
+            QCOMPARE(failure, u"no failure"_s);
+            QCOMPARE(versionOf(there), u"1.2 (10)"_s);
+        } else {
+            QCOMPARE(failure, u"Another program called Synth is in your Applications folder, so "
+                              "Ostrel left it alone. Move or rename it, then press START again."_s);
+            QCOMPARE(versionOf(there), u"0.1 (1)"_s);
+            QCOMPARE(Installer::bundleID(there),
+                     identifier.isEmpty() ? std::nullopt : std::optional(identifier));
+            QCOMPARE(SigningApps::launchServicesPaths(), QStringList());
+            QVERIFY(!Installer::macLists(synthFx));
+        }
+        QCOMPARE(QDir(places.applications)
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{synthPart.path});
+        verifyNoStagingLeft();
+    }
+
+    void aForeignSecondTargetStopsEverything() {
+        // The first part is new, a superseded bundle is there to go, and the second part's
+        // place holds another vendor's program: nothing is placed and nothing removed.
+        const QString old = installed(u"Old Synth.app"_s);
+        SigningApps::makeSigned(old, {u"com.velkaro.oldsynth"_s, u"0.9"_s, u"1"_s},
+                                identityFor(Signer::ourTeam));
+        const QString foreign = installed(u"Velkaro/Synth Editor.app"_s);
+        SigningApps::makeSigned(foreign, {u"com.someone.editor"_s, u"3.0"_s, u"1"_s},
+                                identityFor(Signer::otherTeam));
+        stage(u"Velkaro/Synth.app"_s, {synthPart.bundleID, u"1.2"_s, u"10"_s});
+        stage(u"Velkaro/Synth Editor.app"_s, {u"com.velkaro.editor"_s, u"1.2"_s, u"10"_s});
+        CatalogItem item = synth();
+        item.parts = QList<AppPart>{{u"Velkaro/Synth.app"_s, synthPart.bundleID},
+                                    {u"Velkaro/Synth Editor.app"_s, u"com.velkaro.editor"_s}};
+        item.replaces = QList<AppPart>{{u"Old Synth.app"_s, u"com.velkaro.oldsynth"_s}};
+
+        QCOMPARE(failureOf([&] { installer().installApp(item, zipStaged({u"Velkaro"_s})); }),
+                 u"Another program called Synth Editor is in your Applications folder, so Ostrel "
+                 "left it alone. Move or rename it, then press START again."_s);
+        QVERIFY(!existsIn(installed(u"Velkaro/Synth.app"_s)));
+        QCOMPARE(versionOf(foreign), u"3.0 (1)"_s);
+        QCOMPARE(versionOf(old), u"0.9 (1)"_s);
+        verifyNoStagingLeft();
+    }
+
     void removesOnlyTheBundlesItSupersedes_data() {
         QTest::addColumn<QString>("oldIdentifier");
+        QTest::addColumn<Signer>("signer");
         QTest::addColumn<bool>("removed");
-        QTest::addRow("absent") << QString() << false;
-        QTest::addRow("another identifier") << u"com.someone.else"_s << false;
-        QTest::addRow("the superseded bundle") << u"com.velkaro.oldsynth"_s << true;
+        QTest::addRow("absent") << QString() << Signer::ourTeam << false;
+        QTest::addRow("another identifier") << u"com.someone.else"_s << Signer::ourTeam << false;
+        QTest::addRow("another program of that name")
+            << u"com.someone.oldsynth"_s << Signer::otherTeam << false;
+        QTest::addRow("the superseded bundle")
+            << u"com.velkaro.oldsynth"_s << Signer::ourTeam << true;
     }
 
     void removesOnlyTheBundlesItSupersedes() {
         QFETCH(QString, oldIdentifier);
+        QFETCH(Signer, signer);
         QFETCH(bool, removed);
         const QString old = installed(u"Old Synth.app"_s);
         if (!oldIdentifier.isEmpty()) {
-            SigningApps::makeSigned(old, {oldIdentifier, u"0.9"_s, u"1"_s},
-                                    identityFor(Signer::ourTeam));
+            SigningApps::makeSigned(old, {oldIdentifier, u"0.9"_s, u"1"_s}, identityFor(signer));
             Installer::tool(SystemTools::lsregister(), {u"-f"_s, u"-R"_s, u"-trusted"_s, old});
         }
         stage(u"Synth.app"_s, {synthPart.bundleID, u"1.2"_s, u"10"_s});
@@ -375,6 +461,55 @@ private slots:
         QCOMPARE(SigningApps::launchServicesPaths().contains(old),
                  !oldIdentifier.isEmpty() && !removed);
         QVERIFY(existsIn(installed()));
+    }
+
+    void neverRemovesAFolderHoldingANewBundle() {
+        // The catalog names as superseded the folder the new bundle goes into; removing it
+        // after placing would take the new bundle with it.
+        SigningApps::makeSigned(installed(u"Velkaro"_s), {u"com.velkaro.suite"_s, u"1.0"_s, u"1"_s},
+                                identityFor(Signer::ourTeam));
+        stage(u"Velkaro/Synth.app"_s, {synthPart.bundleID, u"1.2"_s, u"10"_s});
+        CatalogItem item = synth();
+        item.parts = QList<AppPart>{{u"Velkaro/Synth.app"_s, synthPart.bundleID}};
+        item.replaces = QList<AppPart>{{u"Velkaro"_s, u"com.velkaro.suite"_s}};
+
+        installer().installApp(item, zipStaged({u"Velkaro"_s}));
+
+        QCOMPARE(versionOf(installed(u"Velkaro/Synth.app"_s)), u"1.2 (10)"_s);
+        QCOMPARE(Installer::bundleID(installed(u"Velkaro"_s)), u"com.velkaro.suite"_s);
+    }
+
+    void aHangingRegistryCannotHoldTheWait() {
+        // The real stand-ins, except a plugin registry that never answers a question.
+        const QString helpers = path(u"helpers"_s);
+        QVERIFY(QDir().mkpath(helpers));
+        for (const QString& tool : {u"ditto"_s, u"lsregister"_s, u"xattr"_s}) {
+            QVERIFY(QFile::link(QDir(SystemTools::helpersFolder()).filePath(tool),
+                                QDir(helpers).filePath(tool)));
+        }
+        const QString registry = QDir(helpers).filePath(u"pluginkit"_s);
+        BundleFixture::writeFile(registry,
+                                 "#!/bin/sh\n[ \"$1\" = -m ] && exec sleep 600\nexit 0\n");
+        QVERIFY(QFile::setPermissions(registry, QFile::permissions(registry) | QFile::ExeOwner));
+        qputenv("OSTREL_TEST_HELPERS", QFile::encodeName(helpers));
+        stage(u"Synth.app"_s, {synthPart.bundleID, u"1.2"_s, u"10"_s, {synthFx}});
+        const QString zip = zipStaged({u"Synth.app"_s});
+
+        Installer waiting = installer();
+        waiting.pluginWait = {500ms, 50ms};
+
+        QElapsedTimer clock;
+        clock.start();
+        const QString failure = failureOf([&] { waiting.installApp(synth(), zip); });
+        const auto took = std::chrono::milliseconds(clock.elapsed());
+
+        QCOMPARE(failure, InstallError::notListed(synth().name).errorDescription());
+        // The question was cut at the wait's deadline (half a second here), not left to run
+        // to the registry tool's own limit.
+        QVERIFY2(took < SystemTools::timeLimit(SystemTools::pluginkit()),
+                 qPrintable(QString::number(took.count())));
+        QCOMPARE(versionOf(installed()), u"1.2 (10)"_s);
+        verifyNoStagingLeft();
     }
 
     void neverRemovesABundleItJustPlaced() {

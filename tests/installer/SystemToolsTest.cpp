@@ -7,12 +7,16 @@
 #include <QTest>
 #include <QtConcurrent>
 #include <csignal>
+#include <installer/ChildProcess.h>
 #include <installer/Installer.h>
+#include <installer/RegistryListing.h>
 #include <platform/SystemTools.h>
 #include <pthread.h>
+#include <sys/wait.h>
 #include <thread>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 class SystemToolsTest : public QObject {
     Q_OBJECT
@@ -25,12 +29,20 @@ private slots:
     void runnerReturnsLargeOutputWhole();
     void runnerFromManyThreads();
     void childStartsWithCleanSignals();
+    void aToolPastItsLimitIsStopped_data();
+    void aToolPastItsLimitIsStopped();
     void registryQuestion();
+    void registryAnswerNamesExactly_data();
+    void registryAnswerNamesExactly();
+    void statusAgainstALongerIdentifier();
     void tellingAboutThreePlugins();
     void tellingAboutAnAppWithoutPlugins();
     void statusAgainstTheRegistry();
+    void cleanup();
 
 private:
+    // Puts fake tools in the place of the stand-ins for this process and the tools it starts.
+    void useFakeHelpers(const QMap<QString, QByteArray>& tools);
     // Writes an executable shell script and returns its path.
     QString fakeTool(const QString& name, const QByteArray& body);
     QString app(const QString& name, const QStringList& pluginNames);
@@ -49,6 +61,20 @@ void SystemToolsTest::initTestCase() {
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(u"data"_s)));
     QVERIFY2(QFile::exists(SystemTools::program(SystemTools::pluginkit())),
              "the stand-in tools are not built");
+}
+
+void SystemToolsTest::cleanup() {
+    qunsetenv("OSTREL_TEST_HELPERS");
+}
+
+void SystemToolsTest::useFakeHelpers(const QMap<QString, QByteArray>& tools) {
+    const QString folder = m_dir->filePath(u"helpers"_s);
+    for (auto tool = tools.begin(); tool != tools.end(); ++tool) {
+        const QString path = QDir(folder).filePath(tool.key());
+        BundleFixture::writeFile(path, "#!/bin/sh\n" + tool.value() + "\n");
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    }
+    qputenv("OSTREL_TEST_HELPERS", QFile::encodeName(folder));
 }
 
 void SystemToolsTest::init() {
@@ -157,6 +183,37 @@ void SystemToolsTest::childStartsWithCleanSignals() {
     QCOMPARE(ignored & (1ULL << (SIGPIPE - 1)), 0ULL);
 }
 
+void SystemToolsTest::aToolPastItsLimitIsStopped_data() {
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QByteArray>("before");
+    // "exec" makes the shell itself the sleeper, so the child that is stopped is the one
+    // that hangs.
+    QTest::addRow("hangs after writing")
+        << QByteArray("printf before; exec sleep 600") << QByteArray("before");
+    QTest::addRow("closes its output, then hangs")
+        << QByteArray("printf before; exec >&-; exec sleep 600") << QByteArray("before");
+    QTest::addRow("writes without end")
+        << QByteArray("while :; do echo y; done") << QByteArray("y\ny\n");
+}
+
+void SystemToolsTest::aToolPastItsLimitIsStopped() {
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, before);
+
+    const QString tool = fakeTool(u"stuck"_s, script);
+    const ChildProcess::Result result = ChildProcess::run(tool, {}, 300ms);
+    QVERIFY(result.timedOut);
+    QVERIFY(!result.exitedNormally);
+    QVERIFY(!result.succeeded());
+    QVERIFY2(result.output.startsWith(before), result.output.left(40).constData());
+    // Stopped and reaped: no child of this process is left, not even a zombie.
+    QCOMPARE(::waitpid(-1, nullptr, WNOHANG), -1);
+    QCOMPARE(errno, ECHILD);
+
+    // The tool runner gives what came before the stop, and never fails.
+    QVERIFY(Installer::toolWithin(tool, {}, 300ms).toUtf8().startsWith(before));
+}
+
 void SystemToolsTest::registryQuestion() {
     const QString nebula = app(u"Nebula"_s, {u"NebulaAU"_s});
     QCOMPARE(Installer::macLists(u"com.velkaro.NebulaAU"_s), false);
@@ -174,6 +231,53 @@ void SystemToolsTest::registryQuestion() {
     // A plugin whose bundle is gone is not listed any more.
     QVERIFY(QDir(nebula).removeRecursively());
     QCOMPARE(Installer::macLists(u"com.velkaro.NebulaAU"_s), false);
+}
+
+void SystemToolsTest::registryAnswerNamesExactly_data() {
+    QTest::addColumn<QString>("listing");
+    QTest::addColumn<bool>("listed");
+    const QString path = u"\t/Applications/Synth.app/Contents/PlugIns/FX.appex\n"_s;
+
+    QTest::addRow("its own line") << u"    com.velkaro.fx(1.0)"_s + path << true;
+    QTest::addRow("the second of two lines")
+        << u"    com.velkaro.fxa(1.0)"_s + path + u"    com.velkaro.fx(1.0)"_s + path << true;
+    QTest::addRow("without a final line break") << u"    com.velkaro.fx(2.1)\t/x"_s << true;
+    QTest::addRow("a longer identifier containing it")
+        << u"    com.velkaro.fx.pro(1.0)"_s + path << false;
+    QTest::addRow("a longer identifier ending in it")
+        << u"    org.com.velkaro.fx(1.0)"_s + path << false;
+    QTest::addRow("only in the version") << u"    com.other(com.velkaro.fx)"_s + path << false;
+    QTest::addRow("only in the path")
+        << u"    com.other(1.0)\t/Applications/com.velkaro.fx(1.0)/FX.appex\n"_s << false;
+    QTest::addRow("a bare identifier, no listing") << u"com.velkaro.fx\n"_s << false;
+    QTest::addRow("nothing") << QString() << false;
+}
+
+void SystemToolsTest::registryAnswerNamesExactly() {
+    QFETCH(QString, listing);
+    QFETCH(bool, listed);
+    QCOMPARE(RegistryListing::names(listing, u"com.velkaro.fx"_s), listed);
+    QCOMPARE(RegistryListing::names(listing, QString()), false);
+}
+
+void SystemToolsTest::statusAgainstALongerIdentifier() {
+    // A registry that lists only a plugin whose identifier contains this one's.
+    useFakeHelpers({{u"pluginkit"_s, "printf '    %s.pro(1.0)\\t/x\\n' \"$3\""}});
+    const QString nebula = app(u"Nebula"_s, {u"FX"_s});
+    CatalogItem item;
+    item.id = u"nebula"_s;
+    item.name = u"Nebula"_s;
+    item.version = u"1.0"_s;
+    const Installer installer{.places = {m_dir->path(), m_dir->path(), m_dir->path(), false}};
+
+    QCOMPARE(Installer::macLists(u"com.velkaro.FX"_s), false);
+    QCOMPARE(installer.status(item), ItemStatus::notInstalled());
+
+    // The same registry naming the identifier itself lists it.
+    useFakeHelpers({{u"pluginkit"_s, "printf '    %s(1.0)\\t/x\\n' \"$3\""}});
+    QCOMPARE(Installer::macLists(u"com.velkaro.FX"_s), true);
+    QCOMPARE(installer.status(item), ItemStatus::upToDate(u"1.0"_s));
+    QVERIFY(QFile::exists(nebula));
 }
 
 void SystemToolsTest::tellingAboutThreePlugins() {

@@ -37,7 +37,8 @@ void writeMarker(const QString& path, const QString& mark) {
 }
 
 QString openTool() {
-    return QDir(QString::fromUtf8(BuildSettings::libexecFolder)).filePath(QStringLiteral("open"));
+    return QDir(QString::fromUtf8(BuildSettings::buildHelpersFolder))
+        .filePath(QStringLiteral("open"));
 }
 
 } // namespace

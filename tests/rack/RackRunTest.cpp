@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
+#include <installer/InstallError.h>
+#include <installer/Installer.h>
 
 namespace {
 
@@ -245,6 +247,74 @@ private slots:
         QCOMPARE(rack.hostWarning(), QStringLiteral("Logic Pro"));
         QCOMPARE(rack.phase(), Rack::Phase::ready());
         QCOMPARE(harness.spareAskedFor, QStringList());
+    }
+
+    void somethingClaimingToBeTheProgramIsRefused_data() {
+        QTest::addColumn<QString>("claim");
+        QTest::addRow("a product with the program's own id") << QStringLiteral("product");
+        QTest::addRow("an expansion with the program's own id") << QStringLiteral("expansion");
+        QTest::addRow("an app whose bundle carries the program's identifier")
+            << QStringLiteral("bundle");
+    }
+
+    void somethingClaimingToBeTheProgramIsRefused() {
+        QFETCH(QString, claim);
+        RackHarness harness;
+        harness.runningBundle = harness.temp.filePath(QStringLiteral("Running/Ostrel.app"));
+        // The program's own entry, with an update waiting (nothing runs from a bundle here).
+        QJsonObject own = RackHarness::missingApp(QStringLiteral("ostrel"));
+        own.insert(QStringLiteral("appName"), QStringLiteral("Velkaro Ostrel.app"));
+        own.insert(QStringLiteral("bundleID"), QStringLiteral("com.velkaroaudio.ostrel"));
+
+        QJsonObject bass = harness.pack(QStringLiteral("bass"));
+        QJsonObject impostor;
+        QString impostorName = QStringLiteral("ostrel");
+        QString impostorFile = QStringLiteral("/files/ostrel.zip");
+        if (claim == u"expansion") {
+            bass.insert(QStringLiteral("expansions"),
+                        QJsonArray{harness.pack(QStringLiteral("ostrel"))});
+        } else if (claim == u"product") {
+            impostor = harness.pack(QStringLiteral("ostrel"));
+        } else {
+            impostor = harness.pack(QStringLiteral("synth"));
+            impostor.insert(QStringLiteral("kind"), QStringLiteral("app"));
+            impostor.insert(QStringLiteral("appName"), QStringLiteral("Velkaro Ostrel.app"));
+            impostor.insert(QStringLiteral("bundleID"), QStringLiteral("com.velkaroaudio.ostrel"));
+            impostorName = QStringLiteral("synth");
+            impostorFile = QStringLiteral("/files/synth.zip");
+        }
+        QJsonArray products{bass};
+        if (!impostor.isEmpty()) {
+            products.append(impostor);
+        }
+        QJsonObject document = catalogOf(products);
+        document.insert(QStringLiteral("ostrel"), own);
+        harness.serveCatalog(document);
+        Rack rack(harness.options());
+        QVERIFY(refreshed(rack));
+        if (claim == u"expansion") {
+            rack.toggle(QStringLiteral("ostrel"));
+        }
+        QCOMPARE(rack.queue().size(), 3);
+
+        rack.start();
+        QVERIFY(runEnded(rack));
+
+        QCOMPARE(rack.notice(),
+                 (Rack::Notice{QStringLiteral("NOT FINISHED"),
+                               InstallError::wrongContents(impostorName).errorDescription()}));
+        // Refused before it was even downloaded; what came before it stays installed.
+        QCOMPARE(harness.server.hits(impostorFile), 0);
+        QVERIFY(packInstalled(harness, QStringLiteral("bass")));
+        Installer installer;
+        installer.places = harness.places();
+        QCOMPARE(installer.records().keys(), QStringList{QStringLiteral("bass")});
+        QCOMPARE(QDir(harness.places().packs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("bass")});
+        QVERIFY(!QFile::exists(harness.places().applications));
+        QVERIFY(!QFile::exists(*harness.runningBundle));
+        QCOMPARE(harness.desktop->relaunched, QStringList());
+        QCOMPARE(harness.leftovers(), QStringList());
     }
 
     void aSelfUpdateRelaunches() {

@@ -1,9 +1,9 @@
 #include "ReleaseCheck.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <catalog/Version.h>
+#include <installer/BundleProof.h>
 #include <installer/InstallError.h>
 #include <installer/Installer.h>
 #include <installer/SystemError.h>
@@ -27,34 +27,48 @@ std::optional<QString> unpack(const QString& zip, const QString& folder) {
     }
 }
 
-QStringList checkPart(const CatalogItem& item, const AppPart& part, const QString& bundle,
+// The maker's sentences for what the installer's own proof found wrong with one part.
+QStringList checkPart(const CatalogItem& item, const AppPart& part, const QString& folder,
                       const Installer& installer) {
     const QString where = QStringLiteral("%1: %2").arg(label(item), part.path);
-    if (!QFileInfo(bundle).isDir()) {
-        return {QStringLiteral("%1 is not in the archive").arg(where)};
-    }
     QStringList problems;
-    const std::optional<QString> identifier = Installer::bundleID(bundle);
     if (part.bundleID.isEmpty()) {
         problems << QStringLiteral("%1 has no bundle identifier in the description").arg(where);
-    } else if (identifier != part.bundleID) {
-        problems << QStringLiteral("%1 carries the identifier \"%2\", not \"%3\"")
-                        .arg(where, identifier.value_or(QStringLiteral("(none)")), part.bundleID);
     }
-    const std::optional<Version> found = Installer::version(bundle);
     const Version offered(item.version, item.build);
-    if (!found) {
-        problems << QStringLiteral("%1 has no readable version").arg(where);
-    } else if (*found < offered || offered < *found) {
-        problems << QStringLiteral("%1 is version %2 build %3, not %4 build %5")
-                        .arg(where, found->text)
-                        .arg(found->build)
-                        .arg(item.version)
-                        .arg(item.build);
-    }
-    if (!installer.passesCodeCheck(bundle)) {
-        problems
-            << QStringLiteral("%1 is not validly signed with the maker's Developer ID").arg(where);
+    const BundleProof proof = proveBundle(installer, folder, part, offered);
+    for (const BundleProof::Problem problem : proof.problems) {
+        switch (problem) {
+        case BundleProof::Problem::leavesTheFolder:
+            problems
+                << QStringLiteral("%1: the path %2 leaves the archive").arg(label(item), part.path);
+            break;
+        case BundleProof::Problem::missing:
+            problems << QStringLiteral("%1 is not in the archive").arg(where);
+            break;
+        case BundleProof::Problem::identifier:
+            if (!part.bundleID.isEmpty()) {
+                problems << QStringLiteral("%1 carries the identifier \"%2\", not \"%3\"")
+                                .arg(where, proof.identifier.value_or(QStringLiteral("(none)")),
+                                     part.bundleID);
+            }
+            break;
+        case BundleProof::Problem::version:
+            if (!proof.version) {
+                problems << QStringLiteral("%1 has no readable version").arg(where);
+            } else {
+                problems << QStringLiteral("%1 is version %2 build %3, not %4 build %5")
+                                .arg(where, proof.version->text)
+                                .arg(proof.version->build)
+                                .arg(item.version)
+                                .arg(item.build);
+            }
+            break;
+        case BundleProof::Problem::signature:
+            problems << QStringLiteral("%1 is not validly signed with the maker's Developer ID")
+                            .arg(where);
+            break;
+        }
     }
     return problems;
 }
@@ -76,14 +90,7 @@ QStringList ReleaseCheck::app(const CatalogItem& item, const QString& zip,
     }
     QStringList problems;
     for (const AppPart& part : parts) {
-        const QString bundle = QDir::cleanPath(staging.filePath(part.path));
-        // A part path that climbs out of the archive names nothing the archive holds.
-        if (!bundle.startsWith(staging.path() + u'/')) {
-            problems
-                << QStringLiteral("%1: the path %2 leaves the archive").arg(label(item), part.path);
-            continue;
-        }
-        problems << checkPart(item, part, bundle, installer);
+        problems << checkPart(item, part, staging.path(), installer);
     }
     return problems;
 }

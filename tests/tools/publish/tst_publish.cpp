@@ -42,6 +42,8 @@ struct AppRelease {
     std::optional<HostileLists::Kind> hostileList;
     // An extra file in the archive, inside the bundle, named with these bytes.
     QByteArray rawName;
+    // A symbolic link at the top, named like the bundle, that leads to it in `folder`.
+    bool linkedFromTop = false;
 };
 
 QByteArray readAll(const QString& path) {
@@ -71,6 +73,7 @@ private slots:
     void refusesWhatItCannotVerify();
     void stampsPublicationTimes_data();
     void stampsPublicationTimes();
+    void trailingZerosNameTheSameVersion();
     void commandLineExitCodes();
 
 public:
@@ -157,6 +160,9 @@ void PublishTest::app(const QString& zipName, const AppRelease& release) {
     zip.tree(built, prefix);
     if (!release.rawName.isEmpty()) {
         zip.rawFile(prefix.toUtf8() + "/Contents/" + release.rawName, "unsigned");
+    }
+    if (release.linkedFromTop) {
+        zip.symlink(release.bundleName, prefix);
     }
     QVERIFY(zip.write(QDir(releases).filePath(zipName)));
 }
@@ -291,6 +297,27 @@ const QList<Refusal>& refusals() {
              t.app(u"Synth 1.2.zip"_s, synthWith([](auto& r) { r.folder = u"Release"_s; }));
          },
          u"Synth.app is not in the archive"_s},
+        {"bundle reached through a symbolic link",
+         [](PublishTest& t) {
+             t.app(u"Synth 1.2.zip"_s, synthWith([](auto& r) {
+                       r.folder = u"Release"_s;
+                       r.linkedFromTop = true;
+                   }));
+         },
+         u"Synth.app is not in the archive"_s},
+        {"part path that climbs out of the archive",
+         [](PublishTest& t) {
+             t.editDescription([](QJsonObject& d) {
+                 QJsonArray products = d[u"products"_s].toArray();
+                 QJsonObject synth = products[0].toObject();
+                 synth[u"parts"_s] =
+                     QJsonArray{QJsonObject{{u"path"_s, u"x/../Synth.app"_s},
+                                            {u"bundleID"_s, u"com.velkaroaudio.synth"_s}}};
+                 products[0] = synth;
+                 d[u"products"_s] = products;
+             });
+         },
+         u"the path x/../Synth.app leaves the archive"_s},
         {"program's own bundle of another build",
          [](PublishTest& t) {
              t.editDescription([](QJsonObject& d) {
@@ -359,6 +386,13 @@ const QList<Refusal>& refusals() {
 }
 
 } // namespace
+
+void PublishTest::trailingZerosNameTheSameVersion() {
+    // The bundle says 1.2.0 where the description says 1.2: the installer takes it as the
+    // same version, so publishing does too.
+    app(u"Synth 1.2.zip"_s, synthWith([](auto& r) { r.version = u"1.2.0"_s; }));
+    QCOMPARE(publish().problems, QStringList());
+}
 
 void PublishTest::refusesWhatItCannotVerify_data() {
     QTest::addColumn<int>("row");

@@ -35,7 +35,7 @@ private slots:
 private:
     static ChildProcess::Result run(const QString& tool, const QStringList& arguments) {
         return ChildProcess::run(
-            QDir(QString::fromUtf8(BuildSettings::libexecFolder)).filePath(tool), arguments);
+            QDir(QString::fromUtf8(BuildSettings::buildHelpersFolder)).filePath(tool), arguments);
     }
     QString plugin(const QString& name, const std::optional<QString>& identifier);
 
