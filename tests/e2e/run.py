@@ -370,7 +370,15 @@ def quit_during_install(run: Run) -> None:
     run.serve()
     run.start()
     run.wait_ready()
-    run.press("START")
+    # A press can land while the tree is rebuilt and be lost; START is only there while no
+    # run is going, so pressing it again until STOP shows cannot start a second run.
+    for _ in range(3):
+        run.press("START")
+        try:
+            run.view.wait_for(lambda: run.view.key("STOP") is not None, 10, "the STOP key")
+            break
+        except TimeoutError:
+            continue
     installing = "INSTALLING " + products.TESSEL.name.upper()
     run.view.wait_for(lambda: run.view.showing(installing), 120, f"“{installing}”")
     asked = time.monotonic()
