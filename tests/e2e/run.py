@@ -143,6 +143,24 @@ class Run:
             raise AssertionError(f"no key {key}; the window shows: "
                                  + " | ".join(self.view.names()))
 
+    def press_start(self) -> None:
+        """Presses START and waits until the run has begun (STOP, a notice, or no enabled START
+        any more). A press that lands while the tree is being rebuilt can be lost; then the
+        window is unchanged and START is pressed again, which cannot start a second run:
+        an enabled START is there only while no run goes."""
+        def begun() -> bool:
+            return (self.view.key("STOP") is not None or self.view.key("OK") is not None
+                    or self.view.key("START", enabled=True) is None)
+        for _ in range(3):
+            self.press("START")
+            try:
+                self.view.wait_for(begun, 5, "the run to begin")
+                return
+            except TimeoutError:
+                continue
+        raise AssertionError("START did not begin a run; the window shows: "
+                             + " | ".join(self.view.names()))
+
     def wait_notice(self, timeout: float = 240) -> None:
         self.view.wait_for(lambda: self.view.key("OK") is not None, timeout, "a notice")
 
@@ -202,7 +220,7 @@ def first_install(run: Run) -> None:
     run.serve()
     run.start()
     run.wait_ready()
-    run.press("START")
+    run.press_start()
     run.wait_notice()
     run.expect_showing("ALL IN")
     run.expect_showing(products.TESSEL.after_install)
@@ -245,7 +263,7 @@ def app_update(run: Run) -> None:
     run.serve()
     run.start()
     run.wait_ready()
-    run.press("START")
+    run.press_start()
     run.wait_notice()
     check(run.bundle_version("Tessel.app") == ("2.1", "21"), "Tessel was not updated to 2.1")
     check(not (run.sandbox.applications / "Tessel Legacy.app").exists(),
@@ -261,7 +279,7 @@ def pack_update(run: Run) -> None:
     run.serve()
     run.start()
     run.wait_ready()
-    run.press("START")
+    run.press_start()
     run.wait_all_installed()
     check((folder / "README.txt").read_text() == "Tessel Tapes 1.1\n", "the pack was not replaced")
     check(not (folder / "added by hand.txt").exists(), "the old folder's file survived")
@@ -279,7 +297,7 @@ def self_update(run: Run) -> None:
     before = run.bundle_version("Velkaro Ostrel.app")
     run.wait_ready()
     first = run.process.pid
-    run.press("START")
+    run.press_start()
     run.process.wait(120)
     deadline = time.monotonic() + 30
     while not [p for p in run.sandbox.processes() if p != first] and time.monotonic() < deadline:
@@ -314,7 +332,7 @@ def digest_mismatch(run: Run) -> None:
     run.serve()
     run.start()
     run.wait_ready()
-    run.press("START")
+    run.press_start()
     run.wait_notice()
     run.expect_showing("NOT FINISHED")
     run.expect_showing("Velkaro Morrow arrived damaged, so it wasn't installed. Try again.")
@@ -328,7 +346,7 @@ def server_stopped(run: Run) -> None:
     run.serve()
     run.start()
     run.wait_ready()
-    run.press("START")
+    run.press_start()
     deadline = time.monotonic() + 120
     while run.bundle_version("Tessel.app") is None and time.monotonic() < deadline:
         time.sleep(0.1)
@@ -348,7 +366,7 @@ def stop_during_download(run: Run) -> None:
     run.serve()
     run.start()
     run.wait_ready()
-    run.press("START")
+    run.press_start()
     run.view.wait_for(lambda: run.view.key("STOP") is not None, 30, "the STOP key")
     time.sleep(0.5)
     run.press("STOP")
@@ -370,15 +388,7 @@ def quit_during_install(run: Run) -> None:
     run.serve()
     run.start()
     run.wait_ready()
-    # A press can land while the tree is rebuilt and be lost; START is only there while no
-    # run is going, so pressing it again until STOP shows cannot start a second run.
-    for _ in range(3):
-        run.press("START")
-        try:
-            run.view.wait_for(lambda: run.view.key("STOP") is not None, 10, "the STOP key")
-            break
-        except TimeoutError:
-            continue
+    run.press_start()
     installing = "INSTALLING " + products.TESSEL.name.upper()
     run.view.wait_for(lambda: run.view.showing(installing), 120, f"“{installing}”")
     asked = time.monotonic()
