@@ -79,8 +79,11 @@ void Installer::installApp(const CatalogItem& item, const QString& zip,
     }
     requireWritable(targets);
 
-    const StagingFolder staging(stagingFolder(parentOf(targets.first())));
+    // Staged where recovery looks: in the applications folder, or beside the one destination.
+    const StagingFolder staging(
+        stagingFolder(destination ? parentOf(*destination) : places.applications));
     unzip(zip, staging.path());
+    hooks.reach(InstallPoint::unpacked);
 
     // Every bundle is proven before any installed one is touched.
     const Version offered(item.version, item.build);
@@ -118,7 +121,7 @@ void Installer::installApp(const CatalogItem& item, const QString& zip,
 
     for (qsizetype i = 0; i < parts.size(); ++i) {
         // An earlier copy is kept whenever the new one cannot take its place.
-        if (!placeItem(staging.filePath(parts[i].path), targets[i], staging.path())) {
+        if (!placeItem(staging.filePath(parts[i].path), targets[i], staging.path(), hooks)) {
             throw InstallError::cantWrite(places.applications);
         }
     }

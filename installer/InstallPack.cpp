@@ -78,15 +78,16 @@ void Installer::installPack(const CatalogItem& item, const QString& zip) const {
     }
     const StagingFolder staging(stagingFolder(places.packs));
     unzip(zip, staging.path());
+    hooks.reach(InstallPoint::unpacked);
     const QString top = onlyTopFolder(staging.path(), item.name);
     if (holdsSymbolicLink(top)) {
         throw InstallError::wrongContents(item.name);
     }
     // Installed packs and their records are untouched up to here.
-    if (!placeItem(top, places.packs + QLatin1Char('/') + folderName, staging.path())) {
+    if (!placeItem(top, places.packs + QLatin1Char('/') + folderName, staging.path(), hooks)) {
         throw InstallError::cantWrite(places.packs);
     }
-    Records all = records();
+    Records all = recordsToChange();
     all.insert(item.id, Record{item.version, item.build});
     // A failure here leaves the new folder in place with the old record.
     saveRecords(all);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CodeCheck.h"
+#include "InstallHooks.h"
 #include "ItemStatus.h"
 #include "Places.h"
 
@@ -45,6 +46,8 @@ struct Installer {
     PluginWait pluginWait{};
     // The PEM certificate that code signatures must chain to.
     QByteArray anchor = QByteArray(BuildSettings::anchorCertificatePEM);
+    // Test-only ways in; the program leaves them at their defaults.
+    InstallHooks hooks{};
 
     // Status detection. Never fails: whatever cannot be read counts as absent.
     ItemStatus status(const CatalogItem& item) const;
@@ -66,11 +69,16 @@ struct Installer {
     // Whether the bundle is intact, its nested code validly signed, and it meets `requirement`.
     bool passesCodeCheck(const QString& bundle) const;
 
-    // Installing.
+    // Installing. Installing and changing the records are done under the install lock
+    // (InstallLock), which the caller holds: the install run, or whoever else calls them.
     void installApp(const CatalogItem& item, const QString& zip,
                     const std::optional<QString>& destination = std::nullopt) const;
     void installPack(const CatalogItem& item, const QString& zip) const;
     Records records() const;
+    // The records as they are about to be changed. A records file that cannot be read is moved
+    // aside ("installed.json.unreadable-" + the time) rather than overwritten, so nothing in it
+    // is lost; the records then start empty. Throws cantWrite when it cannot be moved.
+    Records recordsToChange() const;
     void saveRecords(const Records& records) const;
     QString moveToApplications(const QString& source) const;
 

@@ -1,12 +1,17 @@
 // Reading the install records of packs. A file that is missing, unreadable, not JSON, or
 // holds any malformed record counts as empty: a half-trusted record must not make a pack
 // look installed at some version.
+#include "InstallError.h"
 #include "Installer.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -29,26 +34,52 @@ std::optional<Installer::Record> recordFrom(const QJsonValue& value) {
     return Installer::Record{.version = version.toString(), .build = number};
 }
 
-} // namespace
-
-Installer::Records Installer::records() const {
-    QFile file(QDir(places.support).filePath(QStringLiteral("installed.json")));
+// The records in the file at `path`; none when it cannot be opened or read as records.
+std::optional<Installer::Records> readRecords(const QString& path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return {};
+        return std::nullopt;
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return {};
+        return std::nullopt;
     }
     const QJsonObject top = document.object();
-    Records result;
+    Installer::Records result;
     for (auto member = top.begin(); member != top.end(); ++member) {
-        const std::optional<Record> record = recordFrom(member.value());
+        const std::optional<Installer::Record> record = recordFrom(member.value());
         if (!record) {
-            return {};
+            return std::nullopt;
         }
         result.insert(member.key(), *record);
     }
     return result;
+}
+
+} // namespace
+
+Installer::Records Installer::records() const {
+    return readRecords(QDir(places.support).filePath(QStringLiteral("installed.json")))
+        .value_or(Records{});
+}
+
+Installer::Records Installer::recordsToChange() const {
+    const QString path = QDir(places.support).filePath(QStringLiteral("installed.json"));
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        return {};
+    }
+    if (std::optional<Records> read = readRecords(path)) {
+        return *read;
+    }
+    // What cannot be read here may still be read by a person or a later version: it is kept.
+    const QString aside =
+        path + QStringLiteral(".unreadable-") +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    if (::renameat2(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD,
+                    QFile::encodeName(aside).constData(), RENAME_NOREPLACE) != 0) {
+        throw InstallError::cantWrite(places.support);
+    }
+    return {};
 }

@@ -46,7 +46,7 @@ QString Installer::moveToApplications(const QString& source) const {
     if (!passesCodeCheck(copy) || !copied || *copied != *running) {
         throw InstallError::wrongContents(name);
     }
-    if (!placeItem(copy, target, staging.path())) {
+    if (!placeItem(copy, target, staging.path(), hooks)) {
         throw InstallError::cantWrite(places.applications);
     }
     return target;

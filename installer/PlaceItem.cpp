@@ -1,8 +1,12 @@
 #include "PlaceItem.h"
 
+#include "DurableFile.h"
+#include "PlacementJournal.h"
 #include "RemoveTree.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,42 +21,84 @@ bool exists(const QByteArray& path) {
     return ::lstat(path.constData(), &info) == 0;
 }
 
-bool replaceThroughScratch(const QByteArray& item, const QByteArray& target,
-                           const QString& scratch) {
+QString relative(const QString& folder, const QString& path) {
+    return QDir(folder).relativeFilePath(path);
+}
+
+bool replaceThroughScratch(const QString& item, const QString& target, const QString& scratch,
+                           const QString& relativeTarget, const InstallHooks& hooks) {
     QByteArray aside = QFile::encodeName(scratch) + "/replaced-XXXXXX";
     if (!::mkdtemp(aside.data())) {
         return false;
     }
     const QByteArray old = aside + "/item";
-    if (::rename(target.constData(), old.constData()) != 0) {
+    const PlacementJournal journal{relativeTarget, relative(scratch, QFile::decodeName(old)),
+                                   relative(scratch, item)};
+    const QByteArray from = QFile::encodeName(item);
+    const QByteArray to = QFile::encodeName(target);
+    if (!journal.write(scratch) || ::rename(to.constData(), old.constData()) != 0) {
+        PlacementJournal::remove(scratch);
         ::rmdir(aside.constData());
         return false;
     }
-    if (::rename(item.constData(), target.constData()) != 0) {
-        ::rename(old.constData(), target.constData());
+    hooks.reach(InstallPoint::betweenRenames);
+    if (::rename(from.constData(), to.constData()) != 0) {
+        ::rename(old.constData(), to.constData());
+        PlacementJournal::remove(scratch);
+        removeTree(QFile::decodeName(aside));
         return false;
     }
+    DurableFile::syncFolder(QFileInfo(target).path());
+    hooks.reach(InstallPoint::swapped);
     removeTree(QFile::decodeName(aside));
+    PlacementJournal::remove(scratch);
     return true;
 }
 
 } // namespace
 
-bool placeItem(const QString& item, const QString& target, const QString& scratch) {
+bool placeItem(const QString& item, const QString& target, const QString& scratch,
+               const InstallHooks& hooks) {
     const QByteArray from = QFile::encodeName(item);
     const QByteArray to = QFile::encodeName(target);
+    // Whatever takes the target's place must be on disk whole before it does.
+    DurableFile::syncTree(item);
     if (!exists(to)) {
-        return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
-                           RENAME_NOREPLACE) == 0 ||
-               (errno == EINVAL && ::rename(from.constData(), to.constData()) == 0);
+        const bool placed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
+                                        RENAME_NOREPLACE) == 0 ||
+                            (errno == EINVAL && ::rename(from.constData(), to.constData()) == 0);
+        if (placed) {
+            DurableFile::syncFolder(QFileInfo(target).path());
+        }
+        return placed;
     }
-    // After the exchange the old item sits where the new one was.
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
-        removeTree(item);
-        return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+
+    // The journal names the target from the folder that holds the staging folder; a target
+    // elsewhere could not be put back, so it is not replaced.
+    const QString relativeTarget = relative(QFileInfo(scratch).path(), target);
+    if (relativeTarget.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relativeTarget)) {
         return false;
     }
-    return replaceThroughScratch(from, to, scratch);
+    if (hooks.exchange) {
+        // After the exchange the old item sits where the new one was.
+        const PlacementJournal journal{relativeTarget, relative(scratch, item),
+                                       relative(scratch, item)};
+        if (!journal.write(scratch)) {
+            return false;
+        }
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) ==
+            0) {
+            DurableFile::syncFolder(QFileInfo(target).path());
+            hooks.reach(InstallPoint::swapped);
+            removeTree(item);
+            PlacementJournal::remove(scratch);
+            return true;
+        }
+        const int error = errno;
+        PlacementJournal::remove(scratch);
+        if (error != EINVAL && error != ENOSYS && error != ENOTSUP) {
+            return false;
+        }
+    }
+    return replaceThroughScratch(item, target, scratch, relativeTarget, hooks);
 }

@@ -1,10 +1,13 @@
+#include "DurableFile.h"
 #include "InstallError.h"
 #include "Installer.h"
+#include "StagingFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
+#include <cstdio>
 
 namespace {
 
@@ -34,11 +37,18 @@ void Installer::saveRecords(const Records& records) const {
     if (!QDir().mkpath(places.support)) {
         throw InstallError::cantWrite(places.support);
     }
-    // Written beside the old file and renamed over it: a crash leaves the old or the new
-    // records, never a torn file.
-    QSaveFile file(QDir(places.support).filePath(QStringLiteral("installed.json")));
-    const QByteArray json = encode(records);
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
+    // Written to disk in a staging folder beside the old file and renamed over it: a crash
+    // leaves the old or the new records, never a torn file, and recovery removes what a
+    // killed write left.
+    const StagingFolder staging(stagingFolder(places.support));
+    const QString fresh = staging.filePath(QStringLiteral("installed.json"));
+    const QString final = QDir(places.support).filePath(QStringLiteral("installed.json"));
+    if (!DurableFile::writeSynced(fresh, encode(records))) {
         throw InstallError::cantWrite(places.support);
     }
+    hooks.reach(InstallPoint::writingRecords);
+    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(final).constData()) != 0) {
+        throw InstallError::cantWrite(places.support);
+    }
+    DurableFile::syncFolder(places.support);
 }

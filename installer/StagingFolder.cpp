@@ -8,9 +8,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+StagingFolder::StagingFolder(QString path) : m_path(std::move(path)) {
+    m_lock = ::open(QFile::encodeName(m_path).constData(),
+                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (m_lock >= 0) {
+        ::flock(m_lock, LOCK_EX | LOCK_NB);
+    }
+}
 
 StagingFolder::~StagingFolder() {
     removeTree(m_path);
+    if (m_lock >= 0) {
+        ::close(m_lock);
+    }
 }
 
 QString StagingFolder::filePath(const QString& name) const {
@@ -20,6 +34,7 @@ QString StagingFolder::filePath(const QString& name) const {
 // The staging folder is made inside the location (or, while that does not exist yet, inside
 // its nearest existing ancestor). Items finished in it then reach the location with a rename
 // on the same file system, and whoever may write the location may make it.
+// The name marks the folder as the installer's own, for recovery to find.
 QString Installer::stagingFolder(const QString& near) const {
     QString base = QDir::cleanPath(QFileInfo(near).absoluteFilePath());
     while (!QFileInfo(base).isDir() && base != QLatin1String("/")) {

@@ -45,6 +45,9 @@ QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         throw DownloadError(Case::cantSave, file.errorString());
     }
+    if (stop) {
+        stop->own(target);
+    }
     bool complete = false;
     const auto dropUnlessComplete = qScopeGuard([&] {
         if (!complete) {

@@ -15,6 +15,9 @@ Rack::Rack(RackOptions options, QObject* parent) : QObject(parent), m_options(st
 Rack::~Rack() {
     if (m_job) {
         m_job->stop();
+        // The job is given up, not awaited: the program ends now, and a file of the job would
+        // stay behind. What an install step leaves is for recovery at the next start.
+        m_job->removeOwned();
     }
 }
 

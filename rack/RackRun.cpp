@@ -5,6 +5,7 @@
 #include "Rack.h"
 
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,12 +13,17 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <installer/InstallError.h>
+#include <installer/InstallLock.h>
+#include <installer/Recovery.h>
 #include <limits>
 #include <platform/ByteCountFormatter.h>
 
 namespace {
 
 const QString stoppedText = QStringLiteral("Stopped. What was already installed stays.");
+const QString waitingText = QStringLiteral("WAITING FOR THE OTHER OSTREL TO FINISH");
+// How often a run waiting for another copy's install run looks whether it has ended.
+constexpr std::chrono::milliseconds lockPoll{250};
 
 // The sentence for a download that ended without a file.
 QString downloadFailure(const QString& name, DownloadError::Case why) {
@@ -117,6 +123,36 @@ QCoro::Task<> Rack::runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopT
     std::int64_t done = 0;
     QStringList notes;
     const auto total = static_cast<double>(run->total);
+
+    // One install run at a time among all copies of the program: a second copy waits, saying
+    // so, until the first has finished (or the user stops it), then installs.
+    std::optional<InstallLock> lock;
+    const QString support = run->installer.places.support;
+    try {
+        while (!(lock = InstallLock::tryTake(support))) {
+            setMessage(waitingText);
+            co_await QCoro::sleepFor(lockPoll);
+            if (!self) {
+                co_return;
+            }
+            if (stop->isStopped()) {
+                finish(stoppedText, notes);
+                co_return;
+            }
+        }
+    } catch (const InstallError& error) {
+        finish(error.errorDescription(), notes);
+        co_return;
+    }
+    // What a run that died left is finished or undone before this one stages anything.
+    const QStringList folders = Recovery::stagingPlaces(run->installer.places, run->ownLocation);
+    const InstallLock* held = &*lock;
+    QFuture<void> recovery =
+        QtConcurrent::run([folders, held] { Recovery::recover(folders, QDir::tempPath(), *held); });
+    co_await recovery;
+    if (!self) {
+        co_return;
+    }
 
     for (qsizetype index = 0; index < run->queue.size(); ++index) {
         const CatalogItem& item = run->queue[index];

@@ -10,7 +10,10 @@ Exit status 0 passed, 1 failed (the reason is printed), 77 skipped (a piece is m
 build)."""
 
 import argparse
+import ctypes
 import plistlib
+import signal
+import socket
 import subprocess
 import sys
 import time
@@ -26,6 +29,37 @@ parser.add_argument("--work", type=Path, required=True)
 parser.add_argument("--port", type=int, required=True)
 arguments = parser.parse_args()
 sys.dont_write_bytecode = True  # nothing written into the source tree
+
+
+def port_in_use(port: int) -> str | None:
+    """Why the scenario's port cannot be served on, or None when it is free."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        # Connections of an earlier run that are only closing do not count.
+        probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        try:
+            probe.bind(("127.0.0.1", port))
+        except OSError as error:
+            return error.strerror or str(error)
+    return None
+
+
+# A server left from another run would answer in this scenario's place and fail it for a
+# reason of its own: the scenario fails at once instead, saying so.
+taken = port_in_use(arguments.port)
+if taken:
+    print(f"FAIL: {arguments.scenario}: port {arguments.port} on 127.0.0.1 is already taken "
+          f"({taken}); another server (perhaps of an aborted run) is listening there")
+    sys.exit(1)
+# Stopped from outside (a test timeout), the run still ends through its clean-up.
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+
+
+def die_with_parent() -> None:
+    """Run in a child before it starts: the child is killed when this script ends, however it
+    ends, so no server or program outlives its scenario."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
 sys.path.insert(0, str(arguments.source / "scripts"))
 from demokit import build, keys, products  # noqa: E402
 from demokit.sandbox import Sandbox  # noqa: E402
@@ -80,8 +114,11 @@ class Run:
             [sys.executable, str(arguments.source / "scripts" / "demo-server"), "--root",
              str(self.sandbox.served), "--port", str(arguments.port), "--cert",
              str(self.keys.tls_certificate), "--key", str(self.keys.tls_key), "--rate",
-             str(self.rate)], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.server.stdout.readline()
+             str(self.rate)], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+            preexec_fn=die_with_parent)
+        line = self.server.stdout.readline()
+        check(line.startswith("serving") and self.server.poll() is None,
+              f"the server did not start on port {arguments.port}: {line.strip() or 'no answer'}")
 
     def stop_server(self) -> None:
         if self.server and self.server.poll() is None:
@@ -93,7 +130,7 @@ class Run:
         env = self.sandbox.environment()
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         self.process = subprocess.Popen([str(self.sandbox.executable())], env=env,
-                                        cwd=self.sandbox.home)
+                                        cwd=self.sandbox.home, preexec_fn=die_with_parent)
         self.view = window.Window(self.process.pid)
 
     # Watching and pressing.
@@ -105,6 +142,24 @@ class Run:
         if not self.view.press(key):
             raise AssertionError(f"no key {key}; the window shows: "
                                  + " | ".join(self.view.names()))
+
+    def press_start(self) -> None:
+        """Presses START and waits until the run has begun (STOP, a notice, or no enabled START
+        any more). A press that lands while the tree is being rebuilt can be lost; then the
+        window is unchanged and START is pressed again, which cannot start a second run:
+        an enabled START is there only while no run goes."""
+        def begun() -> bool:
+            return (self.view.key("STOP") is not None or self.view.key("OK") is not None
+                    or self.view.key("START", enabled=True) is None)
+        for _ in range(3):
+            self.press("START")
+            try:
+                self.view.wait_for(begun, 5, "the run to begin")
+                return
+            except TimeoutError:
+                continue
+        raise AssertionError("START did not begin a run; the window shows: "
+                             + " | ".join(self.view.names()))
 
     def wait_notice(self, timeout: float = 240) -> None:
         self.view.wait_for(lambda: self.view.key("OK") is not None, timeout, "a notice")
@@ -121,11 +176,17 @@ class Run:
         self.view.wait_for(lambda: self.view.showing(text), 30, f"the text “{text}”")
 
     def close(self) -> None:
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait(10)
-        self.sandbox.stop_processes()
-        self.stop_server()
+        try:
+            if self.process and self.process.poll() is None:
+                self.process.terminate()
+                try:
+                    self.process.wait(10)
+                except subprocess.TimeoutExpired:
+                    self.process.kill()
+                    self.process.wait()
+            self.sandbox.stop_processes()
+        finally:
+            self.stop_server()
 
     # What is on disk.
     def bundle_version(self, bundle: str) -> tuple[str, str] | None:
@@ -159,7 +220,7 @@ def first_install(run: Run) -> None:
     run.serve()
     run.start()
     run.wait_ready()
-    run.press("START")
+    run.press_start()
     run.wait_notice()
     run.expect_showing("ALL IN")
     run.expect_showing(products.TESSEL.after_install)
@@ -202,7 +263,7 @@ def app_update(run: Run) -> None:
     run.serve()
     run.start()
     run.wait_ready()
-    run.press("START")
+    run.press_start()
     run.wait_notice()
     check(run.bundle_version("Tessel.app") == ("2.1", "21"), "Tessel was not updated to 2.1")
     check(not (run.sandbox.applications / "Tessel Legacy.app").exists(),
@@ -218,7 +279,7 @@ def pack_update(run: Run) -> None:
     run.serve()
     run.start()
     run.wait_ready()
-    run.press("START")
+    run.press_start()
     run.wait_all_installed()
     check((folder / "README.txt").read_text() == "Tessel Tapes 1.1\n", "the pack was not replaced")
     check(not (folder / "added by hand.txt").exists(), "the old folder's file survived")
@@ -236,7 +297,7 @@ def self_update(run: Run) -> None:
     before = run.bundle_version("Velkaro Ostrel.app")
     run.wait_ready()
     first = run.process.pid
-    run.press("START")
+    run.press_start()
     run.process.wait(120)
     deadline = time.monotonic() + 30
     while not [p for p in run.sandbox.processes() if p != first] and time.monotonic() < deadline:
@@ -271,7 +332,7 @@ def digest_mismatch(run: Run) -> None:
     run.serve()
     run.start()
     run.wait_ready()
-    run.press("START")
+    run.press_start()
     run.wait_notice()
     run.expect_showing("NOT FINISHED")
     run.expect_showing("Velkaro Morrow arrived damaged, so it wasn't installed. Try again.")
@@ -285,7 +346,7 @@ def server_stopped(run: Run) -> None:
     run.serve()
     run.start()
     run.wait_ready()
-    run.press("START")
+    run.press_start()
     deadline = time.monotonic() + 120
     while run.bundle_version("Tessel.app") is None and time.monotonic() < deadline:
         time.sleep(0.1)
@@ -305,7 +366,7 @@ def stop_during_download(run: Run) -> None:
     run.serve()
     run.start()
     run.wait_ready()
-    run.press("START")
+    run.press_start()
     run.view.wait_for(lambda: run.view.key("STOP") is not None, 30, "the STOP key")
     time.sleep(0.5)
     run.press("STOP")
@@ -314,6 +375,37 @@ def stop_during_download(run: Run) -> None:
     run.expect_showing(STOPPED)
     check(run.bundle_version("Tessel.app") is None, "the stopped item was installed")
     check(run.temporary_leftovers() == [], f"left behind: {run.temporary_leftovers()}")
+
+
+def quit_during_install(run: Run) -> None:
+    """Closing the window while an install step runs ends the program within a second; the
+    next start leaves nothing of the interrupted run behind."""
+    run.publish(run.release())
+    # The plugin registry cannot take Tessel's plugins (a folder stands where its file goes),
+    # so the install step waits for them for its whole limit, showing INSTALLING meanwhile.
+    registry = run.sandbox.home / ".local" / "share" / "ostrel-standins" / "pluginkit.json"
+    registry.mkdir(parents=True)
+    run.serve()
+    run.start()
+    run.wait_ready()
+    run.press_start()
+    installing = "INSTALLING " + products.TESSEL.name.upper()
+    run.view.wait_for(lambda: run.view.showing(installing), 120, f"“{installing}”")
+    asked = time.monotonic()
+    check(display.close_window(run.process.pid), "the window could not be found to close")
+    try:
+        run.process.wait(5)
+    except subprocess.TimeoutExpired:
+        raise AssertionError("the program still runs 5 s after its window was closed")
+    took = time.monotonic() - asked
+    check(took < 1.0, f"the program took {took:.2f} s to end after its window was closed")
+
+    registry.rmdir()
+    run.start()
+    run.wait_ready()
+    check(run.temporary_leftovers() == [], f"left behind: {run.temporary_leftovers()}")
+    check(run.bundle_version("Tessel.app") in (None, ("2.1", "21")),
+          f"Tessel is neither absent nor whole: {run.bundle_version('Tessel.app')}")
 
 
 SCENARIOS = {
@@ -327,12 +419,14 @@ SCENARIOS = {
     # Slow archives, so that the server can be cut and STOP pressed half way.
     "server_stopped": (server_stopped, 400_000),
     "stop_during_download": (stop_during_download, 200_000),
+    "quit_during_install": (quit_during_install, 0),
 }
 
 scenario, rate = SCENARIOS[arguments.scenario]
 bus = window.start_accessibility_bus()
-run = Run(rate)
+run = None
 try:
+    run = Run(rate)
     scenario(run)
     print(f"PASS: {arguments.scenario}")
     status = 0
@@ -341,6 +435,7 @@ except Exception:
     print(f"FAIL: {arguments.scenario}")
     status = 1
 finally:
-    run.close()
+    if run:
+        run.close()
     bus.terminate()
 sys.exit(status)

@@ -347,25 +347,30 @@ void PacksTest::updateReplacesTheWholeFolderAndItsRecord() {
 void PacksTest::recordsFileGainsThisPack_data() {
     QTest::addColumn<std::optional<QByteArray>>("recordsBefore");
     QTest::addColumn<QByteArray>("recordsAfter");
+    QTest::addColumn<bool>("keptAside");
     QTest::addRow("support folder does not exist yet")
         << std::optional<QByteArray>()
-        << QByteArray(R"({"tape-loops":{"version":"2.0","build":12}})");
+        << QByteArray(R"({"tape-loops":{"version":"2.0","build":12}})") << false;
     QTest::addRow("other packs' records are kept")
         << std::optional(QByteArray(R"({ "zeta": {"build": 9, "version": "0.9", "note": "x"},)"
                                     R"( "alpha": {"version": "1.0", "build": 1} })"))
         << QByteArray(R"({"alpha":{"version":"1.0","build":1},)"
                       R"("tape-loops":{"version":"2.0","build":12},)"
-                      R"("zeta":{"version":"0.9","build":9}})");
+                      R"("zeta":{"version":"0.9","build":9}})")
+        << false;
+    // A file that cannot be read counts as empty, but is kept aside, never overwritten.
     QTest::addRow("not JSON") << std::optional(QByteArray("{\"alpha\": {\"version\": \"1.0\""))
-                              << QByteArray(R"({"tape-loops":{"version":"2.0","build":12}})");
+                              << QByteArray(R"({"tape-loops":{"version":"2.0","build":12}})")
+                              << true;
     QTest::addRow("a record without its build")
         << std::optional(QByteArray(R"({"alpha":{"version":"1.0"}})"))
-        << QByteArray(R"({"tape-loops":{"version":"2.0","build":12}})");
+        << QByteArray(R"({"tape-loops":{"version":"2.0","build":12}})") << true;
 }
 
 void PacksTest::recordsFileGainsThisPack() {
     QFETCH(std::optional<QByteArray>, recordsBefore);
     QFETCH(QByteArray, recordsAfter);
+    QFETCH(bool, keptAside);
     Home home;
     if (recordsBefore) {
         QVERIFY(QDir().mkpath(home.places.support));
@@ -376,7 +381,16 @@ void PacksTest::recordsFileGainsThisPack() {
 
     QCOMPARE(home.install(tapeLoops()), QStringLiteral("done"));
     QCOMPARE(contents(home.recordsFile()), recordsAfter);
-    QCOMPARE(entriesOf(home.places.support), QStringList{QStringLiteral("installed.json")});
+    QStringList entries = entriesOf(home.places.support);
+    QVERIFY(entries.removeOne(QStringLiteral("installed.json")));
+    if (!keptAside) {
+        QCOMPARE(entries, QStringList());
+    } else {
+        QCOMPARE(entries.size(), 1);
+        QVERIFY(entries.first().startsWith(QStringLiteral("installed.json.unreadable-")));
+        QCOMPARE(contents(home.places.support + QLatin1Char('/') + entries.first()),
+                 *recordsBefore);
+    }
 }
 
 void PacksTest::unwritablePacksFolderIsCantWrite_data() {

@@ -1,0 +1,87 @@
+#include "DurableFile.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return false;
+        }
+        done += count;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace DurableFile {
+
+bool writeSynced(const QString& path, const QByteArray& bytes) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(name.constData());
+        return false;
+    }
+    return true;
+}
+
+bool write(const QString& folder, const QString& name, const QByteArray& bytes) {
+    const QString final = folder + QLatin1Char('/') + name;
+    const QString fresh = final + QStringLiteral(".new");
+    ::unlink(QFile::encodeName(fresh).constData());
+    if (!writeSynced(fresh, bytes)) {
+        return false;
+    }
+    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(final).constData()) != 0) {
+        ::unlink(QFile::encodeName(fresh).constData());
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}
+
+void syncFolder(const QString& folder) {
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void syncTree(const QString& path) {
+    // Only this item's own files: forcing the whole file system would also wait for whatever
+    // else is being written to it.
+    ::nftw(
+        QFile::encodeName(path).constData(),
+        [](const char* name, const struct stat* info, int, struct FTW*) {
+            if (S_ISREG(info->st_mode) || S_ISDIR(info->st_mode)) {
+                const int fd = ::open(name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+                if (fd >= 0) {
+                    ::fsync(fd);
+                    ::close(fd);
+                }
+            }
+            return 0;
+        },
+        32, FTW_PHYS);
+}
+
+} // namespace DurableFile

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The one lock that makes installing and changing the install records one program's work at a
+// time: an exclusive lock on the file "install.lock" in the support folder. An install run holds
+// it from before its first download to its end, and so does everything that changes the records
+// or recovers what a dead run left. The system drops it when its holder ends, however it ends,
+// so a killed program never leaves it held.
+class InstallLock {
+public:
+    // Takes the lock if nobody holds it; none when another holder has it. Throws
+    // InstallError::cantWrite with `support` when the lock file cannot be made.
+    static std::optional<InstallLock> tryTake(const QString& support);
+    // Takes the lock, waiting for as long as another holder keeps it. Throws as tryTake.
+    static InstallLock take(const QString& support);
+
+    InstallLock(InstallLock&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    InstallLock& operator=(InstallLock&& other) noexcept;
+    InstallLock(const InstallLock&) = delete;
+    InstallLock& operator=(const InstallLock&) = delete;
+    ~InstallLock();
+
+private:
+    explicit InstallLock(int fd) : m_fd(fd) {}
+    int m_fd = -1;
+};

@@ -1,0 +1,43 @@
+#include "PlacementJournal.h"
+
+#include "DurableFile.h"
+#include "SafePath.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const QString fileName = QStringLiteral("journal");
+
+} // namespace
+
+bool PlacementJournal::write(const QString& staging) const {
+    const QJsonObject object{{QStringLiteral("target"), target},
+                             {QStringLiteral("old"), old},
+                             {QStringLiteral("new"), fresh}};
+    return DurableFile::write(staging, fileName,
+                              QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+std::optional<PlacementJournal> PlacementJournal::read(const QString& staging) {
+    QFile file(staging + QLatin1Char('/') + fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QJsonObject object = QJsonDocument::fromJson(file.read(64 * 1024)).object();
+    PlacementJournal journal{object.value(QLatin1String("target")).toString(),
+                             object.value(QLatin1String("old")).toString(),
+                             object.value(QLatin1String("new")).toString()};
+    if (!isSafeRelativePath(journal.target) || !isSafeRelativePath(journal.old) ||
+        !isSafeRelativePath(journal.fresh)) {
+        return std::nullopt;
+    }
+    return journal;
+}
+
+void PlacementJournal::remove(const QString& staging) {
+    QFile::remove(staging + QLatin1Char('/') + fileName);
+    DurableFile::syncFolder(staging);
+}
