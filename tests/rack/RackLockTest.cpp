@@ -126,7 +126,6 @@ private slots:
                  (QStringList{QStringLiteral("bass"), QStringLiteral("drums")}));
         QCOMPARE(harness.leftovers(), QStringList());
     }
-
 };
 
 QTEST_GUILESS_MAIN(RackLockTest)
