@@ -43,7 +43,12 @@ private slots:
     // in flight.
     void aRackGivenUpRemovesItsDownload() {
         RackHarness harness;
-        harness.serveCatalog(catalogOf({harness.pack(QStringLiteral("bass"))}));
+        // A large archive that stalls part way; the catalog announces its whole size.
+        QJsonObject bass = harness.pack(QStringLiteral("bass"));
+        QJsonObject file = bass.value(QStringLiteral("file")).toObject();
+        file.insert(QStringLiteral("size"), 4000000);
+        bass.insert(QStringLiteral("file"), file);
+        harness.serveCatalog(catalogOf({bass}));
         harness.server.route(
             QStringLiteral("/files/bass.zip"),
             LocalHttpServer::Reply::ok(QByteArray(4000000, 'x')).stallingAfter(100000));
