@@ -5,6 +5,8 @@
 //                                    install run makes (SIZE is the catalog's size), and
 //                                    prints "seconds bytes peak-growth-bytes"
 
+#include "ProcessMemory.h"
+
 #include <LocalHttpServer.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,19 +16,6 @@
 #include <rack/Download.h>
 
 namespace {
-
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
-qint64 statusBytes(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix)) {
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong() * 1024;
-        }
-    }
-    return -1;
-}
 
 QCoro::Task<int> get(QString url, std::int64_t size) {
     const qint64 baseline = statusBytes("VmRSS");

@@ -6,29 +6,14 @@
 //                              refreshes a rack from URL and prints "peak-rss-bytes phase"
 // Target: peak resident memory of the refresh under 80 MB.
 
+#include "ProcessMemory.h"
+
 #include <LocalHttpServer.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <rack/Rack.h>
-
-namespace {
-
-// A field of /proc/self/status in bytes ("VmHWM": the peak resident memory).
-qint64 statusBytes(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix)) {
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong() * 1024;
-        }
-    }
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
