@@ -1,6 +1,7 @@
 #include "Recovery.h"
 
 #include "DurableFile.h"
+#include "PathChecks.h"
 #include "PlacementJournal.h"
 #include "RemoveTree.h"
 
@@ -37,11 +38,6 @@ QStringList entriesOf(const QString& folder, const QString& prefix, mode_t type)
     return names;
 }
 
-bool exists(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
-
 // Opens `path` and takes its lock if nobody holds it: -1 when a live run holds it (or it
 // cannot be opened). The caller closes what it gets.
 int takeIfFree(const QString& path, int flags) {
@@ -66,7 +62,7 @@ void recoverStaging(const QString& staging) {
         const QString target = base + QLatin1Char('/') + journal->target;
         const QString old = staging + QLatin1Char('/') + journal->old;
         // A target inside a staging folder is no place to put anything back.
-        if (!journal->target.startsWith(stagingPrefix) && !exists(target) && exists(old) &&
+        if (!journal->target.startsWith(stagingPrefix) && !existsAt(target) && existsAt(old) &&
             QFileInfo(QFileInfo(target).path()).isDir() &&
             ::renameat2(AT_FDCWD, QFile::encodeName(old).constData(), AT_FDCWD,
                         QFile::encodeName(target).constData(), RENAME_NOREPLACE) == 0) {

@@ -114,6 +114,21 @@ QStringList RackHarness::leftovers() const {
     return QDir(tempFolder()).entryList(QDir::Files);
 }
 
+QJsonObject catalogOf(const QJsonArray& products) {
+    return QJsonObject{{QStringLiteral("products"), products}};
+}
+
+QJsonObject withSize(QJsonObject item, qint64 size) {
+    QJsonObject file = item.value(QStringLiteral("file")).toObject();
+    file.insert(QStringLiteral("size"), size);
+    item.insert(QStringLiteral("file"), file);
+    return item;
+}
+
+bool packInstalled(const RackHarness& harness, const QString& id) {
+    return QFile::exists(QDir(harness.places().packs).filePath(id + QStringLiteral("/sounds.txt")));
+}
+
 bool refreshed(Rack& rack) {
     rack.refresh();
     return QTest::qWaitFor([&] { return rack.phase().kind != Rack::Loading; }, 20000);

@@ -2,6 +2,7 @@
 
 #include <CatalogSigning.h>
 #include <LocalHttpServer.h>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <memory>
@@ -61,6 +62,14 @@ public:
     // The downloaded archives left in the private temporary folder.
     QStringList leftovers() const;
 };
+
+// A catalog document listing `products`.
+QJsonObject catalogOf(const QJsonArray& products);
+// The catalog entry `item` announcing an archive of `size` bytes.
+QJsonObject withSize(QJsonObject item, qint64 size);
+
+// Whether the pack archive `RackHarness::pack` makes for `id` has been installed.
+bool packInstalled(const RackHarness& harness, const QString& id);
 
 // Calls refresh() and waits until the rack has left the loading phase.
 bool refreshed(Rack& rack);

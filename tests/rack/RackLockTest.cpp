@@ -2,6 +2,7 @@
 // recovering what a dead run left, and none leaving a download behind when given up.
 #include "RackHarness.h"
 
+#include <BundleFixture.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -14,23 +15,9 @@ namespace {
 
 const QString waiting = QStringLiteral("WAITING FOR THE OTHER OSTREL TO FINISH");
 
-QJsonObject catalogOf(const QJsonArray& products) {
-    return QJsonObject{{QStringLiteral("products"), products}};
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 QByteArray contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool packInstalled(const RackHarness& harness, const QString& id) {
-    return QFile::exists(QDir(harness.places().packs).filePath(id + QStringLiteral("/sounds.txt")));
 }
 
 } // namespace
@@ -44,11 +31,7 @@ private slots:
     void aRackGivenUpRemovesItsDownload() {
         RackHarness harness;
         // A large archive that stalls part way; the catalog announces its whole size.
-        QJsonObject bass = harness.pack(QStringLiteral("bass"));
-        QJsonObject file = bass.value(QStringLiteral("file")).toObject();
-        file.insert(QStringLiteral("size"), 4000000);
-        bass.insert(QStringLiteral("file"), file);
-        harness.serveCatalog(catalogOf({bass}));
+        harness.serveCatalog(catalogOf({withSize(harness.pack(QStringLiteral("bass")), 4000000)}));
         harness.server.route(
             QStringLiteral("/files/bass.zip"),
             LocalHttpServer::Reply::ok(QByteArray(4000000, 'x')).stallingAfter(100000));
@@ -112,13 +95,14 @@ private slots:
         harness.serveCatalog(catalogOf({harness.pack(QStringLiteral("bass"))}));
         const QString packs = harness.places().packs;
         const QString staging = packs + QStringLiteral("/.ostrel-staging-dead01");
-        QVERIFY(writeFile(staging + QStringLiteral("/replaced-x/item/sounds.txt"), "old drums"));
-        QVERIFY(writeFile(staging + QStringLiteral("/Drums/sounds.txt"), "new drums"));
+        BundleFixture::writeFile(staging + QStringLiteral("/replaced-x/item/sounds.txt"),
+                                 "old drums");
+        BundleFixture::writeFile(staging + QStringLiteral("/Drums/sounds.txt"), "new drums");
         QVERIFY((PlacementJournal{QStringLiteral("drums"), QStringLiteral("replaced-x/item"),
                                   QStringLiteral("Drums")}
                      .write(staging)));
         const QString download = harness.tempFolder() + QStringLiteral("/ostrel-dead.zip");
-        QVERIFY(writeFile(download, "half an archive"));
+        BundleFixture::writeFile(download, "half an archive");
         Rack rack(harness.options());
         QVERIFY(refreshed(rack));
 

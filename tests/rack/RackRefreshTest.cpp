@@ -12,10 +12,6 @@ const QString cantReach =
 const QString safetyCheck =
     QStringLiteral("The product list didn't pass its safety check, so Ostrel won't use it.");
 
-QJsonObject catalogOf(const QJsonArray& products) {
-    return QJsonObject{{QStringLiteral("products"), products}};
-}
-
 } // namespace
 
 class RackRefreshTest : public QObject {

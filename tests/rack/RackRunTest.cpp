@@ -15,26 +15,10 @@ QJsonObject withNote(QJsonObject item, const QString& note) {
     return item;
 }
 
-QJsonObject withSize(QJsonObject item, qint64 size) {
-    QJsonObject file = item.value(QStringLiteral("file")).toObject();
-    file.insert(QStringLiteral("size"), size);
-    item.insert(QStringLiteral("file"), file);
-    return item;
-}
-
-QJsonObject catalogOf(const QJsonArray& products) {
-    return QJsonObject{{QStringLiteral("products"), products}};
-}
-
 } // namespace
 
 class RackRunTest : public QObject {
     Q_OBJECT
-
-    static bool packInstalled(const RackHarness& harness, const QString& id) {
-        return QFile::exists(
-            QDir(harness.places().packs).filePath(id + QStringLiteral("/sounds.txt")));
-    }
 
 private slots:
     void aRunWithNotesEndsAllIn() {
@@ -153,11 +137,8 @@ private slots:
     void stopDuringADownload() {
         RackHarness harness;
         // A large archive that stalls part way; the catalog announces its whole size.
-        QJsonObject bass = harness.pack(QStringLiteral("bass"));
-        QJsonObject file = bass.value(QStringLiteral("file")).toObject();
-        file.insert(QStringLiteral("size"), 4000000);
-        bass.insert(QStringLiteral("file"), file);
-        harness.serveCatalog(catalogOf({bass, harness.pack(QStringLiteral("drums"))}));
+        harness.serveCatalog(catalogOf({withSize(harness.pack(QStringLiteral("bass")), 4000000),
+                                        harness.pack(QStringLiteral("drums"))}));
         harness.server.route(
             QStringLiteral("/files/bass.zip"),
             LocalHttpServer::Reply::ok(QByteArray(4000000, 'x')).stallingAfter(100000));
