@@ -1,11 +1,19 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 // The detected state of one catalog item on this machine.
 class ItemStatus {
+    Q_GADGET
+
 public:
     enum class Case { upToDate, update, fromAppStore, notInstalled };
+    // Known to the meta-object system so rows can carry the case as a typed value.
+    Q_ENUM(Case)
+
+    // Nothing found: what an item is until it has been looked for.
+    ItemStatus() : ItemStatus(Case::notInstalled, {}, {}) {}
 
     static ItemStatus upToDate(const QString& version) { return {Case::upToDate, version, {}}; }
     static ItemStatus update(const QString& from, const QString& to) {

@@ -1,8 +1,5 @@
 #include "Rack.h"
 
-#include "RackRows.h"
-
-#include <QStringList>
 #include <algorithm>
 
 Rack::Rack(QObject* parent) : Rack(RackOptions(), parent) {}
@@ -32,7 +29,7 @@ void Rack::setItems(const QList<RackItem>& items) {
     if (!std::equal(m_items.begin(), m_items.end(), items.begin(), items.end())) {
         m_items = items;
         emit itemsChanged();
-        noteQueue();
+        noteRows();
     }
 }
 
@@ -55,7 +52,7 @@ void Rack::setTicked(const QSet<QString>& ticked) {
     if (m_ticked != ticked) {
         m_ticked = ticked;
         emit tickedChanged();
-        noteQueue();
+        noteRows();
     }
 }
 
@@ -88,6 +85,11 @@ void Rack::setNotice(const std::optional<Notice>& notice) {
     }
 }
 
+void Rack::noteRows() {
+    m_itemModel.update(m_items, m_ticked);
+    noteQueue();
+}
+
 // The queue is derived from rows, ticks and the own entry; it is announced only when what
 // START would install really changed.
 void Rack::noteQueue() {
@@ -98,28 +100,11 @@ void Rack::noteQueue() {
     }
 }
 
-QVariantList Rack::itemRows() const {
-    QVariantList rows;
-    for (const RackItem& item : m_items) {
-        rows.append(RackRows::row(item));
-    }
-    return rows;
-}
-
-QVariantList Rack::comingRows() const {
-    QVariantList rows;
+QList<ComingRow> Rack::comingRows() const {
+    QList<ComingRow> rows;
+    rows.reserve(m_coming.size());
     for (const ComingItem& item : m_coming) {
-        rows.append(RackRows::row(item));
+        rows.append(ComingRow(item));
     }
     return rows;
-}
-
-QVariant Rack::ostrelRow() const {
-    return m_ostrel ? QVariant(RackRows::row(*m_ostrel)) : QVariant();
-}
-
-QStringList Rack::tickedIDs() const {
-    QStringList ids(m_ticked.begin(), m_ticked.end());
-    std::sort(ids.begin(), ids.end());
-    return ids;
 }

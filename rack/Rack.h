@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ComingRow.h"
 #include "RackItem.h"
+#include "RackItemModel.h"
+#include "RackNotice.h"
 #include "RackOptions.h"
 #include "StopToken.h"
 
@@ -26,16 +29,16 @@ class Rack : public QObject {
 
     Q_PROPERTY(PhaseKind phaseKind READ phaseKind NOTIFY phaseChanged)
     Q_PROPERTY(QString offlineText READ offlineText NOTIFY phaseChanged)
-    Q_PROPERTY(QVariantList items READ itemRows NOTIFY itemsChanged)
-    Q_PROPERTY(QVariantList coming READ comingRows NOTIFY comingChanged)
-    Q_PROPERTY(QVariant ostrel READ ostrelRow NOTIFY ostrelChanged)
-    Q_PROPERTY(QStringList ticked READ tickedIDs NOTIFY tickedChanged)
+    // The product rows with their ticks; the list object stays, its rows change in place.
+    Q_PROPERTY(RackItemModel* items READ itemModel CONSTANT)
+    Q_PROPERTY(QList<ComingRow> coming READ comingRows NOTIFY comingChanged)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    // The name of the music program found open; empty when none is.
     Q_PROPERTY(QString hostWarning READ hostWarningText NOTIFY hostWarningChanged)
     Q_PROPERTY(bool hasNotice READ hasNotice NOTIFY noticeChanged)
-    Q_PROPERTY(QString noticeTitle READ noticeTitle NOTIFY noticeChanged)
-    Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeChanged)
+    // Empty while there is none.
+    Q_PROPERTY(RackNotice notice READ noticeValue NOTIFY noticeChanged)
     Q_PROPERTY(qint64 queueBytes READ queueBytes NOTIFY queueChanged)
     Q_PROPERTY(int queueCount READ queueCount NOTIFY queueChanged)
     Q_PROPERTY(bool ostrelMustMove READ ostrelMustMove CONSTANT)
@@ -57,12 +60,7 @@ public:
         bool operator==(const Phase&) const = default;
     };
 
-    struct Notice {
-        QString title;
-        QString text;
-
-        bool operator==(const Notice&) const = default;
-    };
+    using Notice = RackNotice;
 
     explicit Rack(QObject* parent = nullptr);
     explicit Rack(RackOptions options, QObject* parent = nullptr);
@@ -84,25 +82,25 @@ public:
 
     // What START would install, in run order, and the sum of its archive sizes.
     QList<CatalogItem> queue() const;
-    std::int64_t queueBytes() const;
-    int queueCount() const { return static_cast<int>(queue().size()); }
+    virtual std::int64_t queueBytes() const;
+    virtual int queueCount() const { return static_cast<int>(queue().size()); }
     // True while the program runs from the system's quarantine location, where it cannot
     // replace itself.
-    bool ostrelMustMove() const;
+    virtual bool ostrelMustMove() const;
 
-    // Actions.
-    Q_INVOKABLE void refresh();
-    Q_INVOKABLE void toggle(const QString& id);
-    Q_INVOKABLE void start();
-    Q_INVOKABLE void stop();
-    Q_INVOKABLE void begin();
-    Q_INVOKABLE void moveToApplications();
+    // Actions. Virtual so that the view tests can stand a rack in a given state and see which
+    // actions the views call.
+    Q_INVOKABLE virtual void refresh();
+    Q_INVOKABLE virtual void toggle(const QString& id);
+    Q_INVOKABLE virtual void start();
+    Q_INVOKABLE virtual void stop();
+    Q_INVOKABLE virtual void begin();
+    Q_INVOKABLE virtual void moveToApplications();
     void open(const CatalogItem& item);
     void open(const ComingItem& item);
     // The same for the views, by row id.
-    Q_INVOKABLE void openItem(const QString& id);
-    Q_INVOKABLE void openComing(const QString& id);
-    Q_INVOKABLE bool isTicked(const QString& id) const { return m_ticked.contains(id); }
+    Q_INVOKABLE virtual void openItem(const QString& id);
+    Q_INVOKABLE virtual void openComing(const QString& id);
     Q_INVOKABLE void clearHostWarning() { setHostWarning(std::nullopt); }
     Q_INVOKABLE void clearNotice() { setNotice(std::nullopt); }
 
@@ -111,14 +109,11 @@ public:
     // The fields as the views read them.
     PhaseKind phaseKind() const { return m_phase.kind; }
     QString offlineText() const { return m_phase.text; }
-    QVariantList itemRows() const;
-    QVariantList comingRows() const;
-    QVariant ostrelRow() const;
-    QStringList tickedIDs() const;
+    RackItemModel* itemModel() { return &m_itemModel; }
+    QList<ComingRow> comingRows() const;
     QString hostWarningText() const { return m_hostWarning.value_or(QString()); }
     bool hasNotice() const { return m_notice.has_value(); }
-    QString noticeTitle() const { return m_notice ? m_notice->title : QString(); }
-    QString noticeText() const { return m_notice ? m_notice->text : QString(); }
+    RackNotice noticeValue() const { return m_notice.value_or(RackNotice()); }
 
 signals:
     void phaseChanged();
@@ -132,9 +127,7 @@ signals:
     void noticeChanged();
     void queueChanged();
 
-private:
-    struct Run;
-
+protected:
     void setPhase(const Phase& phase);
     void setItems(const QList<RackItem>& items);
     void setComing(const QList<ComingItem>& coming);
@@ -142,7 +135,14 @@ private:
     void setTicked(const QSet<QString>& ticked);
     void setProgress(double progress);
     void setMessage(const QString& message);
+    // After any change of rows, ticks or the own entry: announces the queue if it changed.
     void noteQueue();
+
+private:
+    struct Run;
+
+    // After any change of rows or ticks: the list's rows and what START would install.
+    void noteRows();
 
     QCoro::Task<> fetchCatalog();
     void apply(const Catalog& catalog);
@@ -156,6 +156,7 @@ private:
 
     RackOptions m_options;
     QNetworkAccessManager m_network;
+    RackItemModel m_itemModel;
 
     Phase m_phase;
     QList<RackItem> m_items;

@@ -79,7 +79,7 @@ void Rack::toggle(const QString& id) {
         m_ticked.insert(id);
     }
     emit tickedChanged();
-    noteQueue();
+    noteRows();
 }
 
 QList<CatalogItem> Rack::queue() const {

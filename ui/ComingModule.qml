@@ -2,18 +2,18 @@ import QtQuick
 import QtQuick.Layouts
 import Ostrel.Themes
 import Ostrel.Ui
+import Ostrel.Rack
 
 // An announced product: laid out like a product row, with the date it comes instead of a
 // status, and a key to its web page when the catalog gives one.
 Item {
     id: coming
 
-    // One of the rack's announcements (id, name, summary, when, shape, link).
-    required property var item
+    required property comingRow item
     // The window's rack: openComing(id).
-    required property QtObject rack
+    required property Rack rack
 
-    readonly property bool hasLink: (item.link || "").length > 0
+    readonly property bool hasLink: item.hasLink
 
     objectName: "comingModule"
     implicitHeight: row.implicitHeight + 32

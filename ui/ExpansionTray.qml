@@ -1,14 +1,15 @@
 import QtQuick
 import Ostrel.Themes
 import Ostrel.Ui
+import Ostrel.Rack
 
 // The recessed tray under a product's row that holds its expansions, small.
 Item {
     id: tray
 
     // The product's expansion rows, in catalog order.
-    required property var expansions
-    required property QtObject rack
+    required property list<rackRow> expansions
+    required property Rack rack
 
     implicitHeight: rows.implicitHeight + 16
 
@@ -45,13 +46,15 @@ Item {
         width: tray.width - 16
         spacing: 6
 
+        // Counted rather than listed: a new tick or status changes the rows where they stand,
+        // so a key keeps its keyboard focus; only a new number of expansions makes new rows.
         Repeater {
-            model: tray.expansions
+            model: tray.expansions.length
 
             ProductRow {
-                required property var modelData
+                required property int index
                 width: rows.width
-                row: modelData
+                row: tray.expansions[index]
                 rack: tray.rack
                 big: false
             }

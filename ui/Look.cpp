@@ -53,15 +53,14 @@ QColor Look::titleShadow(double caseTopLightness) const {
     return PanelLook::titleShadow(caseTopLightness);
 }
 
-QVariant Look::lampColour(const QString& status, const QVariantList& trackColors,
+QVariant Look::lampColour(ItemStatus::Case status, const QVariantList& trackColors,
                           const QColor& accent) const {
-    const auto colour =
-        PanelLook::lampColour(PanelLook::statusNamed(status), colours(trackColors), accent);
+    const auto colour = PanelLook::lampColour(status, colours(trackColors), accent);
     return colour ? QVariant::fromValue(*colour) : QVariant::fromValue(nullptr);
 }
 
-QString Look::lampWord(const QString& status) const {
-    return PanelLook::lampWord(PanelLook::statusNamed(status));
+QString Look::lampWord(ItemStatus::Case status) const {
+    return PanelLook::lampWord(status);
 }
 
 int Look::drawing(const QVariant& shape) const {

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QtQmlIntegration>
+#include <installer/ItemStatus.h>
 
 // The panel pieces' rules for QML: thin calls into PanelLook with the colours of the theme
 // in use, which QML passes in as it draws. Holds no state.
@@ -32,11 +33,10 @@ public:
                                          const QColor& panel) const;
     Q_INVOKABLE QColor embossedShadow(bool onPanel, double caseTopLightness) const;
     Q_INVOKABLE QColor titleShadow(double caseTopLightness) const;
-    // status: a row's status name ("upToDate", "update", "fromAppStore", "notInstalled").
-    // The lamp's colour, or null when the lamp is dark.
-    Q_INVOKABLE QVariant lampColour(const QString& status, const QVariantList& trackColors,
+    // The lamp's colour for a row's status, or null when the lamp is dark.
+    Q_INVOKABLE QVariant lampColour(ItemStatus::Case status, const QVariantList& trackColors,
                                     const QColor& accent) const;
-    Q_INVOKABLE QString lampWord(const QString& status) const;
+    Q_INVOKABLE QString lampWord(ItemStatus::Case status) const;
     // shape: the catalog's shape text, or undefined/null when the item has none.
     Q_INVOKABLE int drawing(const QVariant& shape) const;
     Q_INVOKABLE bool dotLit(int cell) const;

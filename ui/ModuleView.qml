@@ -2,16 +2,17 @@ import QtQuick
 import QtQuick.Layouts
 import Ostrel.Themes
 import Ostrel.Ui
+import Ostrel.Rack
 
-// One product's rack module: its row, and its expansions in a tray below it.
+// One product's rack module: its row, and its expansions in a tray below it. A delegate of
+// the rack's list of products, which fills in the two rows.
 Item {
     id: module
 
-    // One of the rack's rows.
-    required property var product
-    required property QtObject rack
-
-    readonly property var expansions: product.expansions || []
+    required property rackRow product
+    // The product's direct expansions, in catalog order.
+    required property list<rackRow> expansions
+    required property Rack rack
 
     implicitHeight: column.implicitHeight + 32
 

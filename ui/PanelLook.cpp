@@ -41,19 +41,6 @@ std::optional<QColor> lampColour(ItemStatus::Case status, const QList<QColor>& t
     return std::nullopt;
 }
 
-ItemStatus::Case statusNamed(const QString& name) {
-    if (name == u"upToDate") {
-        return ItemStatus::Case::upToDate;
-    }
-    if (name == u"update") {
-        return ItemStatus::Case::update;
-    }
-    if (name == u"fromAppStore") {
-        return ItemStatus::Case::fromAppStore;
-    }
-    return ItemStatus::Case::notInstalled;
-}
-
 QString lampWord(ItemStatus::Case status) {
     switch (status) {
     case ItemStatus::Case::upToDate:

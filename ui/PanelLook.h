@@ -26,10 +26,6 @@ QColor titleShadow(double caseTopLightness);
 std::optional<QColor> lampColour(ItemStatus::Case status, const QList<QColor>& trackColors,
                                  const QColor& accent);
 
-// A status as the rack's rows name it; an unknown name counts as not installed, which
-// leaves the lamp dark rather than claiming the product is there.
-ItemStatus::Case statusNamed(const QString& name);
-
 // The word printed beside a status lamp.
 QString lampWord(ItemStatus::Case status);
 

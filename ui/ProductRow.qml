@@ -2,20 +2,19 @@ import QtQuick
 import QtQuick.Layouts
 import Ostrel.Themes
 import Ostrel.Ui
+import Ostrel.Rack
 
 // One row of a product (big) or of one of its expansions: tick key, drawing, name and
 // summary, status lamp with the version text, and the key that opens the installed product.
 RowLayout {
     id: productRow
 
-    // One of the rack's rows (id, name, summary, kind, shape, version, size, status,
-    // installedVersion, updateFrom, updateTo).
-    required property var row
-    // The window's rack: ticked, phaseKind, toggle(id), openItem(id).
-    required property QtObject rack
+    required property rackRow row
+    // The window's rack: its phase, toggle(id) and openItem(id).
+    required property Rack rack
     property bool big: true
 
-    readonly property bool shown: ViewRules.openShown(row.status)
+    readonly property bool shown: ViewRules.openShown(row)
 
     objectName: "productRow"
     spacing: 12
@@ -24,8 +23,8 @@ RowLayout {
         objectName: "tickKey"
         Layout.preferredWidth: 44
         Layout.preferredHeight: 44
-        on: productRow.rack.ticked.indexOf(productRow.row.id) >= 0
-        available: ViewRules.tickAvailable(productRow.row.status, productRow.rack.phaseKind)
+        on: productRow.row.ticked
+        available: ViewRules.tickAvailable(productRow.row, productRow.rack.phaseKind)
         name: productRow.row.name
         onClicked: productRow.rack.toggle(productRow.row.id)
     }
@@ -59,7 +58,7 @@ RowLayout {
 
         Text {
             Layout.fillWidth: true
-            text: productRow.row.summary || ""
+            text: productRow.row.summary
             textFormat: Text.PlainText
             font.family: Look.monoFamily
             font.pixelSize: 10
@@ -85,7 +84,7 @@ RowLayout {
         StatusLamp {
             objectName: "statusLamp"
             Layout.alignment: Qt.AlignRight
-            status: productRow.row.status || "notInstalled"
+            status: productRow.row.status
         }
 
         Text {
@@ -112,7 +111,7 @@ RowLayout {
         Layout.preferredHeight: 44
         face: ThemeStore.current.knobCapTop
         ink: ThemeStore.current.labelText
-        text: ViewRules.openLabel(productRow.row.kind || "app")
+        text: ViewRules.openLabel(productRow.row)
         font.pixelSize: 10
         font.letterSpacing: 1
         // Keeps its place in the row before the product is installed, but cannot be seen,

@@ -4,6 +4,7 @@ import Ostrel.Ui
 import QtQuick.Templates as T
 import QtQuick.Layouts
 import Ostrel.Backdrop
+import Ostrel.Rack
 
 // The root view of the window: the case backdrop, the header, the content area, the start
 // bar and the nameplate, and over them at most one modal panel. It decides nothing itself:
@@ -13,18 +14,13 @@ Item {
     id: root
 
     // The window's model; lives as long as the window.
-    required property QtObject rack
+    required property Rack rack
     // The theme picker is showing.
     property bool picking: false
 
     readonly property RackViewState view: RackViewState {
-        phase: root.rack.phaseKind
-        hasRows: root.rack.items.length > 0
+        rack: root.rack
         picking: root.picking
-        hostWarning: root.rack.hostWarning
-        hasNotice: root.rack.hasNotice
-        mustMove: root.rack.ostrelMustMove
-        ostrel: root.rack.ostrel
     }
 
     // Everything inside is built anew when the theme's id changes, so every colour is read
@@ -104,7 +100,7 @@ Item {
                         footer: Column {
                             x: 10
                             width: list.width - 20
-                            topPadding: root.rack.items.length > 0
+                            topPadding: list.count > 0
                                         && root.rack.coming.length > 0 ? list.spacing : 0
                             spacing: list.spacing
 
@@ -155,8 +151,8 @@ Item {
                 objectName: "noticeQuestion"
                 anchors.fill: parent
                 visible: root.view.showsNotice
-                title: root.rack.noticeTitle
-                text: root.rack.noticeText
+                title: root.rack.notice.title
+                text: root.rack.notice.text
                 first: "OK"
                 onFirstAction: root.rack.clearNotice()
             }
@@ -169,10 +165,8 @@ Item {
         id: productRow
 
         ModuleView {
-            required property var modelData
             x: 10
             width: ListView.view ? ListView.view.width - 20 : 0
-            product: modelData
             rack: root.rack
         }
     }
@@ -181,7 +175,7 @@ Item {
         id: comingRow
 
         ComingModule {
-            required property var modelData
+            required property comingRow modelData
             width: parent ? parent.width : 0
             item: modelData
             rack: root.rack

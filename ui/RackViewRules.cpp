@@ -21,12 +21,12 @@ QString hostQuestionTitle(const QString& hostName) {
 
 Content content(Phase phase, bool hasRows) {
     switch (phase) {
-    case Phase::offline:
+    case Phase::Offline:
         return Content::offlineHolder;
-    case Phase::loading:
+    case Phase::Loading:
         return hasRows ? Content::list : Content::lookingHolder;
-    case Phase::ready:
-    case Phase::working:
+    case Phase::Ready:
+    case Phase::Working:
         return Content::list;
     }
     return Content::list;
@@ -44,11 +44,11 @@ SelfUpdate selfUpdate(bool mustMove, const std::optional<QString>& ownUpdateTo) 
 }
 
 bool moveEnabled(Phase phase) {
-    return phase != Phase::working;
+    return phase != Phase::Working;
 }
 
 bool checkEnabled(Phase phase) {
-    return phase != Phase::working && phase != Phase::loading;
+    return phase != Phase::Working && phase != Phase::Loading;
 }
 
 } // namespace RackViewRules

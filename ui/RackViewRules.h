@@ -2,13 +2,14 @@
 
 #include <QString>
 #include <optional>
+#include <rack/Rack.h>
 
 // What the main window shows for a given state of its rack, as plain functions of the rack's
 // fields, so that the view only lays things out.
 namespace RackViewRules {
 
 // The rack's phase without the offline text, which the view shows as it stands.
-enum class Phase { offline, loading, ready, working };
+using Phase = Rack::PhaseKind;
 
 // At most one modal panel covers the window; the first that applies wins, the others wait.
 enum class Overlay { none, picker, hostQuestion, notice };

@@ -2,27 +2,12 @@
 
 namespace {
 
-RackViewRules::Phase rulesPhase(RackViewState::Phase phase) {
-    switch (phase) {
-    case RackViewState::Offline:
-        return RackViewRules::Phase::offline;
-    case RackViewState::Loading:
-        return RackViewRules::Phase::loading;
-    case RackViewState::Ready:
-        return RackViewRules::Phase::ready;
-    case RackViewState::Working:
-        break;
-    }
-    return RackViewRules::Phase::working;
-}
-
 // The version the program's own row updates to, when it has an update.
-std::optional<QString> ownUpdateTo(const QVariant& row) {
-    const QVariantMap fields = row.toMap();
-    if (fields.value(QStringLiteral("status")).toString() != u"update") {
+std::optional<QString> ownUpdateTo(const std::optional<RackItem>& own) {
+    if (!own || own->status.kind() != ItemStatus::Case::update) {
         return std::nullopt;
     }
-    return fields.value(QStringLiteral("updateTo")).toString();
+    return own->status.to();
 }
 
 // Assigns and reports whether the value really changed.
@@ -40,48 +25,52 @@ RackViewState::RackViewState(QObject* parent) : QObject(parent) {
     recompute();
 }
 
-template <typename T> void RackViewState::setInput(T& field, const T& value) {
-    if (assign(field, value)) {
+void RackViewState::setRack(Rack* rack) {
+    if (m_rack == rack) {
+        return;
+    }
+    if (m_rack) {
+        disconnect(m_rack, nullptr, this, nullptr);
+    }
+    m_rack = rack;
+    if (rack) {
+        for (auto changed : {&Rack::phaseChanged, &Rack::itemsChanged, &Rack::ostrelChanged,
+                             &Rack::hostWarningChanged, &Rack::noticeChanged}) {
+            connect(rack, changed, this, &RackViewState::recompute);
+        }
+        connect(rack, &QObject::destroyed, this, &RackViewState::recompute);
+    }
+    emit inputsChanged();
+    recompute();
+}
+
+void RackViewState::setPicking(bool picking) {
+    if (assign(m_picking, picking)) {
         emit inputsChanged();
         recompute();
     }
 }
 
-void RackViewState::setPhase(Phase phase) {
-    setInput(m_phase, phase);
-}
-void RackViewState::setHasRows(bool hasRows) {
-    setInput(m_hasRows, hasRows);
-}
-void RackViewState::setPicking(bool picking) {
-    setInput(m_picking, picking);
-}
-void RackViewState::setHostWarning(const QString& name) {
-    setInput(m_hostWarning, name);
-}
-void RackViewState::setHasNotice(bool has) {
-    setInput(m_hasNotice, has);
-}
-void RackViewState::setMustMove(bool mustMove) {
-    setInput(m_mustMove, mustMove);
-}
-void RackViewState::setOstrel(const QVariant& row) {
-    setInput(m_ostrel, row);
-}
-
 void RackViewState::recompute() {
-    const auto phase = rulesPhase(m_phase);
-    const bool hasHostWarning = !m_hostWarning.isEmpty();
-    if (assign(m_overlay, RackViewRules::overlay(m_picking, hasHostWarning, m_hasNotice))) {
+    // Without a rack the window is still looking for products.
+    const Rack* rack = m_rack.data();
+    const auto phase = rack ? rack->phaseKind() : Rack::Loading;
+    const QString hostWarning = rack ? rack->hostWarningText() : QString();
+    const bool hasNotice = rack && rack->hasNotice();
+    const bool hasRows = rack && !rack->items().isEmpty();
+    const bool mustMove = rack && rack->ostrelMustMove();
+    const std::optional<QString> ownUpdate = rack ? ownUpdateTo(rack->ostrel()) : std::nullopt;
+
+    if (assign(m_overlay, RackViewRules::overlay(m_picking, !hostWarning.isEmpty(), hasNotice))) {
         emit overlayChanged();
     }
-    if (assign(m_hostQuestionTitle, RackViewRules::hostQuestionTitle(m_hostWarning))) {
+    if (assign(m_hostQuestionTitle, RackViewRules::hostQuestionTitle(hostWarning))) {
         emit hostQuestionTitleChanged();
     }
-    if (assign(m_content, RackViewRules::content(phase, m_hasRows))) {
+    if (assign(m_content, RackViewRules::content(phase, hasRows))) {
         emit contentChanged();
     }
-    if (assign(m_selfUpdate, RackViewRules::selfUpdate(m_mustMove, ownUpdateTo(m_ostrel)))) {
+    if (assign(m_selfUpdate, RackViewRules::selfUpdate(mustMove, ownUpdate))) {
         emit selfUpdateChanged();
     }
     const bool move = RackViewRules::moveEnabled(phase);

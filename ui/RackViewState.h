@@ -1,28 +1,21 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
-#include <QVariant>
 #include <QtQmlIntegration>
+#include <rack/Rack.h>
 #include <ui/RackViewRules.h>
 
-// The main window's decisions for QML: the view feeds in the rack's fields and its own
-// picking flag, and binds its layout to the answers. Each answer notifies only when it
-// really changes.
+// The main window's decisions for QML: it watches the window's rack and the view's own
+// picking flag, and the view binds its layout to the answers. Each answer notifies only when
+// it really changes.
 class RackViewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(Phase phase READ phase WRITE setPhase NOTIFY inputsChanged)
-    Q_PROPERTY(bool hasRows READ hasRows WRITE setHasRows NOTIFY inputsChanged)
+    Q_PROPERTY(Rack* rack READ rack WRITE setRack NOTIFY inputsChanged)
     Q_PROPERTY(bool picking READ picking WRITE setPicking NOTIFY inputsChanged)
-    // The name of the open music program; empty when none is open.
-    Q_PROPERTY(QString hostWarning READ hostWarning WRITE setHostWarning NOTIFY inputsChanged)
-    Q_PROPERTY(bool hasNotice READ hasNotice WRITE setHasNotice NOTIFY inputsChanged)
-    Q_PROPERTY(bool mustMove READ mustMove WRITE setMustMove NOTIFY inputsChanged)
-    // The program's own catalog row as the rack lists it (its "status" and "updateTo"), or
-    // null when the catalog has no entry for it.
-    Q_PROPERTY(QVariant ostrel READ ostrel WRITE setOstrel NOTIFY inputsChanged)
 
     Q_PROPERTY(bool showsPicker READ showsPicker NOTIFY overlayChanged)
     Q_PROPERTY(bool showsHostQuestion READ showsHostQuestion NOTIFY overlayChanged)
@@ -37,26 +30,12 @@ class RackViewState : public QObject {
     Q_PROPERTY(bool checkEnabled READ checkEnabled NOTIFY keysChanged)
 
 public:
-    // In the order of the rack's phase kinds.
-    enum Phase { Offline, Loading, Ready, Working };
-    Q_ENUM(Phase)
-
     explicit RackViewState(QObject* parent = nullptr);
 
-    Phase phase() const { return m_phase; }
-    void setPhase(Phase phase);
-    bool hasRows() const { return m_hasRows; }
-    void setHasRows(bool hasRows);
+    Rack* rack() const { return m_rack; }
+    void setRack(Rack* rack);
     bool picking() const { return m_picking; }
     void setPicking(bool picking);
-    QString hostWarning() const { return m_hostWarning; }
-    void setHostWarning(const QString& name);
-    bool hasNotice() const { return m_hasNotice; }
-    void setHasNotice(bool has);
-    bool mustMove() const { return m_mustMove; }
-    void setMustMove(bool mustMove);
-    QVariant ostrel() const { return m_ostrel; }
-    void setOstrel(const QVariant& row);
 
     bool showsPicker() const { return m_overlay == RackViewRules::Overlay::picker; }
     bool showsHostQuestion() const { return m_overlay == RackViewRules::Overlay::hostQuestion; }
@@ -79,16 +58,10 @@ signals:
     void keysChanged();
 
 private:
-    template <typename T> void setInput(T& field, const T& value);
     void recompute();
 
-    Phase m_phase = Loading;
-    bool m_hasRows = false;
+    QPointer<Rack> m_rack;
     bool m_picking = false;
-    QString m_hostWarning;
-    bool m_hasNotice = false;
-    bool m_mustMove = false;
-    QVariant m_ostrel;
 
     RackViewRules::Overlay m_overlay = RackViewRules::Overlay::none;
     QString m_hostQuestionTitle;

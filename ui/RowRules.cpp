@@ -22,7 +22,7 @@ QString versionText(const ItemStatus& status, const QString& catalogVersion,
 bool tickAvailable(ItemStatus::Case status, RackViewRules::Phase phase) {
     const bool installable =
         status == ItemStatus::Case::update || status == ItemStatus::Case::notInstalled;
-    return installable && phase == RackViewRules::Phase::ready;
+    return installable && phase == RackViewRules::Phase::Ready;
 }
 
 TickLook tickLook(bool on, bool available) {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Ostrel.Themes
 import Ostrel.Ui
+import Ostrel.Rack
 
 // The panel at the bottom of the rack: what START would do (or the running step), the
 // progress meter, and the key that starts or stops an install run.
@@ -9,7 +10,7 @@ Item {
     id: bar
 
     // The window's rack: phaseKind, message, progress, queueCount, queueBytes, start(), stop().
-    required property QtObject rack
+    required property Rack rack
 
     readonly property var key: ViewRules.startKey(rack.phaseKind, rack.queueCount)
 

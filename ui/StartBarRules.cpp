@@ -6,7 +6,7 @@ using RackViewRules::Phase;
 namespace StartBarRules {
 
 QString caption(Phase phase, const QString& message, int queueCount, std::int64_t queueBytes) {
-    if (phase == Phase::working) {
+    if (phase == Phase::Working) {
         return message;
     }
     if (queueCount <= 0) {
@@ -19,15 +19,15 @@ QString caption(Phase phase, const QString& message, int queueCount, std::int64_
 
 bool lampLit(Phase phase, double progress, int lamp) {
     // A NaN progress compares false and leaves the lamp dark.
-    return phase == Phase::working && progress * lampCount >= lamp + 0.5;
+    return phase == Phase::Working && progress * lampCount >= lamp + 0.5;
 }
 
 StartKey startKey(Phase phase, int queueCount) {
-    if (phase == Phase::working) {
+    if (phase == Phase::Working) {
         return {QStringLiteral("STOP"), StartKey::Face::keyLight, true, true};
     }
     return {QStringLiteral("START"), StartKey::Face::accent,
-            phase == Phase::ready && queueCount > 0, false};
+            phase == Phase::Ready && queueCount > 0, false};
 }
 
 } // namespace StartBarRules

@@ -2,12 +2,12 @@ import QtQuick
 import Ostrel.Themes
 import Ostrel.Ui
 
-// A lamp and its word for the detected status of a product, named as the rack's rows name
-// it ("upToDate", "update", "fromAppStore", "notInstalled").
+// A lamp and its word for the detected status of a product.
 Row {
     id: lamp
 
-    property string status: "notInstalled"
+    // A row's status (an ItemStatus case); not installed until set.
+    property int status: 3
     // Absent (null) when the lamp is dark.
     readonly property var colour: Look.lampColour(status, ThemeStore.current.trackColors,
                                                   ThemeStore.current.accent)

@@ -8,42 +8,6 @@
 #include <ui/StartBarRules.h>
 #include <ui/ViewRules.h>
 
-namespace {
-
-RackViewRules::Phase phaseOf(int kind) {
-    // An unknown kind counts as loading: nothing can be ticked or started from it.
-    switch (kind) {
-    case 0:
-        return RackViewRules::Phase::offline;
-    case 2:
-        return RackViewRules::Phase::ready;
-    case 3:
-        return RackViewRules::Phase::working;
-    default:
-        return RackViewRules::Phase::loading;
-    }
-}
-
-QString text(const QVariantMap& row, const char* key) {
-    return row.value(QLatin1String(key)).toString();
-}
-
-ItemStatus statusOf(const QVariantMap& row) {
-    switch (PanelLook::statusNamed(text(row, "status"))) {
-    case ItemStatus::Case::upToDate:
-        return ItemStatus::upToDate(text(row, "installedVersion"));
-    case ItemStatus::Case::fromAppStore:
-        return ItemStatus::fromAppStore(text(row, "installedVersion"));
-    case ItemStatus::Case::update:
-        return ItemStatus::update(text(row, "updateFrom"), text(row, "updateTo"));
-    case ItemStatus::Case::notInstalled:
-        break;
-    }
-    return ItemStatus::notInstalled();
-}
-
-} // namespace
-
 int ViewRules::lampCount() const {
     return StartBarRules::lampCount;
 }
@@ -52,13 +16,12 @@ QString ViewRules::webDomain() const {
     return QString::fromUtf8(BuildSettings::webDomain);
 }
 
-QString ViewRules::versionText(const QVariantMap& row) const {
-    return RowRules::versionText(statusOf(row), text(row, "version"),
-                                 row.value(QStringLiteral("size")).toLongLong());
+QString ViewRules::versionText(const RackRow& row) const {
+    return RowRules::versionText(row.itemStatus(), row.version(), row.size());
 }
 
-bool ViewRules::tickAvailable(const QString& status, int phase) const {
-    return RowRules::tickAvailable(PanelLook::statusNamed(status), phaseOf(phase));
+bool ViewRules::tickAvailable(const RackRow& row, Rack::PhaseKind phase) const {
+    return RowRules::tickAvailable(row.status(), phase);
 }
 
 QVariantMap ViewRules::tickLook(bool on, bool available) const {
@@ -71,12 +34,12 @@ QVariantMap ViewRules::tickLook(bool on, bool available) const {
             {QStringLiteral("value"), RowRules::tickValue(on)}};
 }
 
-QString ViewRules::openLabel(const QString& kind) const {
-    return RowRules::openLabel(kind == QLatin1String("pack"));
+QString ViewRules::openLabel(const RackRow& row) const {
+    return RowRules::openLabel(row.isPack());
 }
 
-bool ViewRules::openShown(const QString& status) const {
-    return RowRules::openShown(PanelLook::statusNamed(status));
+bool ViewRules::openShown(const RackRow& row) const {
+    return RowRules::openShown(row.status());
 }
 
 QString ViewRules::moreLabel(const QString& name) const {
@@ -87,21 +50,21 @@ QString ViewRules::moreHint() const {
     return RowRules::moreHint(webDomain());
 }
 
-QString ViewRules::caption(int phase, const QString& message, int queueCount,
+QString ViewRules::caption(Rack::PhaseKind phase, const QString& message, int queueCount,
                            qint64 queueBytes) const {
-    return StartBarRules::caption(phaseOf(phase), message, queueCount, queueBytes);
+    return StartBarRules::caption(phase, message, queueCount, queueBytes);
 }
 
-QVariantList ViewRules::lampsLit(int phase, double progress) const {
+QVariantList ViewRules::lampsLit(Rack::PhaseKind phase, double progress) const {
     QVariantList lamps;
     for (int i = 0; i < StartBarRules::lampCount; ++i) {
-        lamps.append(StartBarRules::lampLit(phaseOf(phase), progress, i));
+        lamps.append(StartBarRules::lampLit(phase, progress, i));
     }
     return lamps;
 }
 
-QVariantMap ViewRules::startKey(int phase, int queueCount) const {
-    const StartBarRules::StartKey key = StartBarRules::startKey(phaseOf(phase), queueCount);
+QVariantMap ViewRules::startKey(Rack::PhaseKind phase, int queueCount) const {
+    const StartBarRules::StartKey key = StartBarRules::startKey(phase, queueCount);
     return {{QStringLiteral("label"), key.label},
             {QStringLiteral("keyLight"), key.face == StartBarRules::StartKey::Face::keyLight},
             {QStringLiteral("enabled"), key.enabled},

@@ -7,12 +7,12 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQmlIntegration>
+#include <rack/Rack.h>
+#include <rack/RackRow.h>
 #include <themes/ThemeStore.h>
 
 // The product rows', start bar's and theme picker's rules for QML: thin calls into RowRules,
-// StartBarRules and PickerRules with the rack's fields as the rack hands them to the views.
-// Phases are the rack's phase kinds (offline, loading, ready, working as 0 to 3); statuses
-// are the rows' status names. Holds no state.
+// StartBarRules and PickerRules with the rack's typed rows and phase. Holds no state.
 class ViewRules : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -27,23 +27,21 @@ public:
     int lampCount() const;
     QString webDomain() const;
 
-    // row: one of the rack's rows (status, installedVersion, updateFrom, updateTo, version,
-    // size).
-    Q_INVOKABLE QString versionText(const QVariantMap& row) const;
-    Q_INVOKABLE bool tickAvailable(const QString& status, int phase) const;
+    Q_INVOKABLE QString versionText(const RackRow& row) const;
+    Q_INVOKABLE bool tickAvailable(const RackRow& row, Rack::PhaseKind phase) const;
     // enabled, lit, keyLight (the face), ringOpacity, opacity and value (the spoken value).
     Q_INVOKABLE QVariantMap tickLook(bool on, bool available) const;
-    Q_INVOKABLE QString openLabel(const QString& kind) const;
-    Q_INVOKABLE bool openShown(const QString& status) const;
+    Q_INVOKABLE QString openLabel(const RackRow& row) const;
+    Q_INVOKABLE bool openShown(const RackRow& row) const;
     Q_INVOKABLE QString moreLabel(const QString& name) const;
     Q_INVOKABLE QString moreHint() const;
 
-    Q_INVOKABLE QString caption(int phase, const QString& message, int queueCount,
+    Q_INVOKABLE QString caption(Rack::PhaseKind phase, const QString& message, int queueCount,
                                 qint64 queueBytes) const;
     // One Boolean per lamp, from the left.
-    Q_INVOKABLE QVariantList lampsLit(int phase, double progress) const;
+    Q_INVOKABLE QVariantList lampsLit(Rack::PhaseKind phase, double progress) const;
     // label, keyLight (the face), enabled and stops.
-    Q_INVOKABLE QVariantMap startKey(int phase, int queueCount) const;
+    Q_INVOKABLE QVariantMap startKey(Rack::PhaseKind phase, int queueCount) const;
 
     // The picker's list lines: title (empty for a row of cards), themes (the cards' theme
     // values) and gapAbove.

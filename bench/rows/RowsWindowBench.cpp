@@ -71,8 +71,8 @@ void waitForFrame(QQuickWindow* window) {
     loop.exec();
 }
 
-QVariantList products(int count) {
-    QVariantList rows;
+QList<RackItem> products(int count) {
+    QList<RackItem> rows;
     for (int i = 0; i < count; ++i) {
         const char* statuses[] = {"update", "notInstalled", "upToDate", "fromAppStore"};
         rows.append(RowsFixture::row(u"product-%1"_qs.arg(i), QString::fromLatin1(statuses[i % 4]),
@@ -152,16 +152,14 @@ int main(int argc, char* argv[]) {
 
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/"_qs);
-    QQmlComponent component(&engine);
-    component.setData(RowsFixture::windowSource, QUrl(u"qrc:/bench/RowsWindow.qml"_qs));
-    std::unique_ptr<QObject> created(component.create());
-    auto* window = qobject_cast<QQuickWindow*>(created.get());
+    FixtureRack fixture;
+    FixtureRack* rack = &fixture;
+    const std::unique_ptr<QQuickWindow> created = RowsFixture::makeWindow(engine, rack);
+    QQuickWindow* window = created.get();
     if (window == nullptr) {
-        out << component.errorString() << Qt::endl;
         return 1;
     }
-    QObject* rack = window->property("rack").value<QObject*>();
-    rack->setProperty("phaseKind", 1);
+    rack->setPhaseKind(Rack::Loading);
     waitForFrame(window);
     out << "first frame of the rows window alone, catalog loading: " << sinceLaunch()
         << " ms after launch; " << residentMB() << " MB resident" << Qt::endl;
@@ -169,8 +167,8 @@ int main(int argc, char* argv[]) {
     out << "theme switch, no rows yet, " << themeSwitch(window) << Qt::endl;
 
     const double withoutRows = residentMB();
-    rack->setProperty("items", products(100));
-    rack->setProperty("phaseKind", 2);
+    rack->setItems(products(100));
+    rack->setPhaseKind(Rack::Ready);
     waitForFrame(window);
     waitForFrame(window);
     out << "resident memory, 100 products: " << residentMB() << " MB (target 150; " << withoutRows

@@ -205,8 +205,7 @@ void HostileServerTest::refusesAndLeavesEverythingAsItWas() {
                          [&] { mostProgress = std::max(mostProgress, rack.progress()); });
         rack.start();
         QVERIFY(runEnded(rack));
-        QCOMPARE(rack.noticeTitle(), u"NOT FINISHED"_s);
-        QCOMPARE(rack.noticeText(), expected);
+        QCOMPARE(rack.notice(), (Rack::Notice{u"NOT FINISHED"_s, expected}));
         if (attack == u"announcedTooLong") {
             QCOMPARE(mostProgress, 0.0); // refused before a byte was written
         }

@@ -17,7 +17,7 @@ private slots:
         component.setData("import Ostrel.Rack\n"
                           "Rack {\n"
                           "    property bool loading: phaseKind === Rack.Loading\n"
-                          "    property int rows: items.length\n"
+                          "    property int rows: items.rowCount()\n"
                           "    property bool quiet: !hasNotice && hostWarning === \"\"\n"
                           "}\n",
                           QUrl(QStringLiteral("qrc:/RackQmlTest.qml")));

@@ -46,8 +46,7 @@ private slots:
         QCOMPARE(rack.items().first().item.id, QStringLiteral("strings"));
         QCOMPARE(rack.items().first().status, ItemStatus::notInstalled());
         QCOMPARE(rack.coming().size(), 1);
-        QCOMPARE(rack.itemRows().first().toMap().value(QStringLiteral("status")),
-                 QVariant(QStringLiteral("notInstalled")));
+        QCOMPARE(rack.itemModel()->rowCount(), 1);
         QCOMPARE(harness.server.requests(), (QStringList{QStringLiteral("/ostrel/catalog.json"),
                                                          QStringLiteral("/ostrel/catalog.sig")}));
     }

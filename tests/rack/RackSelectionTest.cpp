@@ -107,7 +107,7 @@ private slots:
                  (QStringList{QStringLiteral("addOld"), QStringLiteral("addNew"),
                               QStringLiteral("freshOld"), QStringLiteral("older"),
                               QStringLiteral("missing")}));
-        QVERIFY(rack.isTicked(QStringLiteral("store")));
+        QVERIFY(rack.ticked().contains(QStringLiteral("store")));
 
         // Without a running bundle the program cannot replace itself.
         QVERIFY(!idsOf(rack.queue()).contains(QStringLiteral("ostrel")));
@@ -156,19 +156,23 @@ private slots:
         Rack rack(harness.options());
         QVERIFY(refreshed(rack));
 
-        const QVariantMap current = rack.itemRows().at(0).toMap();
-        QCOMPARE(current.value(QStringLiteral("status")).toString(), QStringLiteral("upToDate"));
-        QCOMPARE(current.value(QStringLiteral("installedVersion")).toString(),
-                 QStringLiteral("1.0"));
-        const QVariantMap addOld =
-            current.value(QStringLiteral("expansions")).toList().at(0).toMap();
-        QCOMPARE(addOld.value(QStringLiteral("status")).toString(), QStringLiteral("update"));
-        QCOMPARE(addOld.value(QStringLiteral("updateFrom")).toString(), QStringLiteral("0.9"));
-        QCOMPARE(addOld.value(QStringLiteral("updateTo")).toString(), QStringLiteral("1.0"));
-        QCOMPARE(rack.itemRows().at(3).toMap().value(QStringLiteral("kind")).toString(),
-                 QStringLiteral("app"));
-        QCOMPARE(rack.ostrelRow().toMap().value(QStringLiteral("id")).toString(),
-                 QStringLiteral("ostrel"));
+        // The list hands the views typed values: the status as its case, the ticks beside it.
+        const RackItemModel* rows = rack.itemModel();
+        QCOMPARE(rows->rowCount(), rack.items().size());
+        const QModelIndex current = rows->index(0);
+        QCOMPARE(rows->data(current, RackItemModel::StatusRole).value<ItemStatus::Case>(),
+                 ItemStatus::Case::upToDate);
+        QCOMPARE(rows->data(current, RackItemModel::TickedRole).toBool(), false);
+        QCOMPARE(rows->data(current, RackItemModel::InstallableRole).toBool(), false);
+        QCOMPARE(rows->product(0).itemStatus(), ItemStatus::upToDate(QStringLiteral("1.0")));
+        const QList<RackRow> expansions =
+            rows->data(current, RackItemModel::ExpansionsRole).value<QList<RackRow>>();
+        QCOMPARE(expansions.at(0).id(), QStringLiteral("addOld"));
+        QCOMPARE(expansions.at(0).itemStatus(),
+                 ItemStatus::update(QStringLiteral("0.9"), QStringLiteral("1.0")));
+        QVERIFY(expansions.at(0).ticked());
+        QCOMPARE(rows->data(rows->index(3), RackItemModel::IsPackRole).toBool(), false);
+        QCOMPARE(rack.ostrel()->item.id, QStringLiteral("ostrel"));
     }
 
     void settersNotifyOnlyOnChange() {

@@ -1,68 +1,44 @@
 #include "RowsFixture.h"
 
 #include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QTest>
 
 namespace RowsFixture {
 
 const char windowSource[] = R"QML(
 import QtQuick
+import Ostrel.Rack
 import Ostrel.Ui
 
 Window {
+    id: window
     width: 820
     height: 600
     visible: true
-    property alias rack: fixtureRack
+    required property Rack rack
     property alias rackView: view
-
-    QtObject {
-        id: fixtureRack
-        property int phaseKind: 2
-        property string offlineText
-        property var items: []
-        property var coming: []
-        property var ostrel: undefined
-        property var ticked: []
-        property double progress: 0
-        property string message
-        property int queueCount: 0
-        property double queueBytes: 0
-        property string hostWarning
-        property bool hasNotice: false
-        property string noticeTitle
-        property string noticeText
-        property bool ostrelMustMove: false
-
-        property var toggled: []
-        property var opened: []
-        property var openedComing: []
-        property int starts: 0
-        property int stops: 0
-        // Records the call and flips the tick, as the rack does when it is ready.
-        function toggle(id) {
-            toggled = toggled.concat([id])
-            ticked = ticked.indexOf(id) >= 0 ? ticked.filter(t => t !== id)
-                                             : ticked.concat([id])
-        }
-        function openItem(id) { opened = opened.concat([id]) }
-        function openComing(id) { openedComing = openedComing.concat([id]) }
-        function start() { starts++ }
-        function stop() { stops++ }
-        function refresh() {}
-        function begin() {}
-        function moveToApplications() {}
-        function clearHostWarning() { hostWarning = "" }
-        function clearNotice() { hasNotice = false }
-    }
 
     RackView {
         id: view
         anchors.fill: parent
-        rack: fixtureRack
+        rack: window.rack
     }
 }
 )QML";
+
+std::unique_ptr<QQuickWindow> makeWindow(QQmlEngine& engine, FixtureRack* rack) {
+    QQmlComponent component(&engine);
+    component.setData(windowSource, QUrl(u"qrc:/test/RackWindow.qml"_qs));
+    std::unique_ptr<QObject> created(
+        component.createWithInitialProperties({{u"rack"_qs, QVariant::fromValue<Rack*>(rack)}}));
+    if (!created) {
+        qWarning("%s", qPrintable(component.errorString()));
+        return nullptr;
+    }
+    return std::unique_ptr<QQuickWindow>(qobject_cast<QQuickWindow*>(created.release()));
+}
 
 QList<QQuickItem*> findAll(QQuickItem* root, const QString& name) {
     QList<QQuickItem*> found;
@@ -82,7 +58,7 @@ QQuickItem* findOne(QQuickItem* root, const QString& name) {
 
 QQuickItem* rowFor(QQuickWindow* window, const QString& id) {
     for (QQuickItem* row : findAll(window->contentItem(), u"productRow"_qs)) {
-        if (row->property("row").toMap().value(u"id"_qs).toString() == id) {
+        if (row->property("row").value<RackRow>().id() == id) {
             return row;
         }
     }
@@ -137,53 +113,49 @@ QImage screenshot(QQuickWindow* window, const QString& name) {
     return image;
 }
 
-QVariantMap row(const QString& id, const QString& status, const QString& kind) {
-    QVariantMap made{{u"id"_qs, id},
-                     {u"name"_qs, id.toUpper()},
-                     {u"summary"_qs, u"A summary of "_qs + id},
-                     {u"kind"_qs, kind},
-                     {u"shape"_qs, kind == u"pack"_qs ? u"pack"_qs : u"glimra"_qs},
-                     {u"version"_qs, u"2.0"_qs},
-                     {u"size"_qs, qint64(48'300'000)},
-                     {u"status"_qs, status},
-                     {u"installedVersion"_qs, QString()},
-                     {u"updateFrom"_qs, QString()},
-                     {u"updateTo"_qs, QString()},
-                     {u"expansions"_qs, QVariantList()}};
+RackItem row(const QString& id, const QString& status, const QString& kind) {
+    CatalogItem item;
+    item.id = id;
+    item.name = id.toUpper();
+    item.summary = u"A summary of "_qs + id;
+    item.kind = kind == u"pack"_qs ? CatalogItem::Kind::pack : CatalogItem::Kind::app;
+    item.shape = kind == u"pack"_qs ? u"pack"_qs : u"glimra"_qs;
+    item.version = u"2.0"_qs;
+    item.file.size = 48'300'000;
+    ItemStatus detected = ItemStatus::notInstalled();
     if (status == u"update"_qs) {
-        made[u"updateFrom"_qs] = u"1.2"_qs;
-        made[u"updateTo"_qs] = u"1.4"_qs;
-    } else if (status == u"upToDate"_qs || status == u"fromAppStore"_qs) {
-        made[u"installedVersion"_qs] = u"1.9"_qs;
+        detected = ItemStatus::update(u"1.2"_qs, u"1.4"_qs);
+    } else if (status == u"upToDate"_qs) {
+        detected = ItemStatus::upToDate(u"1.9"_qs);
+    } else if (status == u"fromAppStore"_qs) {
+        detected = ItemStatus::fromAppStore(u"1.9"_qs);
     }
-    return made;
+    return RackItem{item, detected, {}};
 }
 
-void fill(QObject* rack, int phase) {
-    QVariantMap withTray = row(u"loom"_qs, u"upToDate"_qs);
-    withTray[u"expansions"_qs] =
-        QVariantList{row(u"loom-strings"_qs, u"update"_qs, u"pack"_qs),
-                     row(u"loom-winds"_qs, u"notInstalled"_qs, u"pack"_qs)};
-    rack->setProperty("items", QVariantList{row(u"reed"_qs, u"update"_qs),
-                                            row(u"hollow"_qs, u"notInstalled"_qs), withTray,
-                                            row(u"bell"_qs, u"fromAppStore"_qs),
-                                            row(u"drum"_qs, u"upToDate"_qs, u"pack"_qs)});
-    const auto announcement = [](const char* id, const char* when, const QString& link) {
+void fill(FixtureRack* rack, Rack::PhaseKind phase) {
+    RackItem withTray = row(u"loom"_qs, u"upToDate"_qs);
+    withTray.expansions = {row(u"loom-strings"_qs, u"update"_qs, u"pack"_qs),
+                           row(u"loom-winds"_qs, u"notInstalled"_qs, u"pack"_qs)};
+    rack->setItems({row(u"reed"_qs, u"update"_qs), row(u"hollow"_qs, u"notInstalled"_qs), withTray,
+                    row(u"bell"_qs, u"fromAppStore"_qs),
+                    row(u"drum"_qs, u"upToDate"_qs, u"pack"_qs)});
+    const auto announcement = [](const char* id, const char* when,
+                                 const std::optional<QString>& link) {
         const QString name = QString::fromLatin1(id);
-        return QVariantMap{{u"id"_qs, name},
-                           {u"name"_qs, name.toUpper()},
-                           {u"summary"_qs, u"Coming soon: "_qs + name},
-                           {u"when"_qs, QString::fromLatin1(when)},
-                           {u"shape"_qs, QString()},
-                           {u"link"_qs, link}};
+        return ComingItem{name,
+                          name.toUpper(),
+                          u"Coming soon: "_qs + name,
+                          QString::fromLatin1(when),
+                          std::nullopt,
+                          link};
     };
-    rack->setProperty(
-        "coming", QVariantList{announcement("tide", "SPRING 2027", u"https://example.com/tide"_qs),
-                               announcement("fog", "LATER", QString())});
+    rack->setComing({announcement("tide", "SPRING 2027", u"https://example.com/tide"_qs),
+                     announcement("fog", "LATER", std::nullopt)});
     // The default selection: what is missing or outdated, and a product's expansion that has
     // an update.
-    rack->setProperty("ticked", QStringList{u"reed"_qs, u"hollow"_qs, u"loom-strings"_qs});
-    rack->setProperty("phaseKind", phase);
+    rack->setTicked({u"reed"_qs, u"hollow"_qs, u"loom-strings"_qs});
+    rack->setPhaseKind(phase);
 }
 
 } // namespace RowsFixture

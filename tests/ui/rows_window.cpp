@@ -3,15 +3,14 @@
 #include "RowsFixture.h"
 
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QStandardPaths>
-#include <QTextStream>
 #include <QtQml/QQmlExtensionPlugin>
 #include <ui/PanelFonts.h>
 #include <ui/WindowRendering.h>
 
 Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
@@ -22,13 +21,11 @@ int main(int argc, char* argv[]) {
     PanelFonts::install();
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/"_qs);
-    QQmlComponent component(&engine);
-    component.setData(RowsFixture::windowSource, QUrl(u"qrc:/fixture/RowsWindow.qml"_qs));
-    std::unique_ptr<QObject> window(component.create());
+    FixtureRack rack;
+    const std::unique_ptr<QQuickWindow> window = RowsFixture::makeWindow(engine, &rack);
     if (!window) {
-        QTextStream(stderr) << component.errorString();
         return 1;
     }
-    RowsFixture::fill(window->property("rack").value<QObject*>(), 2);
+    RowsFixture::fill(&rack, Rack::Ready);
     return QGuiApplication::exec();
 }

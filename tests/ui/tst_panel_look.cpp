@@ -99,21 +99,6 @@ private slots:
         QCOMPARE(PanelLook::lampWord(kind), word);
     }
 
-    void statusNames_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("status");
-        QTest::addRow("upToDate") << u"upToDate"_qs << int(Case::upToDate);
-        QTest::addRow("update") << u"update"_qs << int(Case::update);
-        QTest::addRow("fromAppStore") << u"fromAppStore"_qs << int(Case::fromAppStore);
-        QTest::addRow("notInstalled") << u"notInstalled"_qs << int(Case::notInstalled);
-        QTest::addRow("unknown stays dark") << u"Update"_qs << int(Case::notInstalled);
-    }
-    void statusNames() {
-        QFETCH(QString, name);
-        QFETCH(int, status);
-        QCOMPARE(int(PanelLook::statusNamed(name)), status);
-    }
-
     void drawing_data() {
         QTest::addColumn<std::optional<QString>>("shape");
         QTest::addColumn<int>("drawing");

@@ -11,6 +11,7 @@
 
 Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
 namespace {
@@ -39,12 +40,14 @@ Window {
             EmbossedText { text: "ON THE CASE"; size: 11; onPanel: false }
         }
 
+        // The lamps take an ItemStatus case, in its order: up to date, update, App Store, not
+        // installed.
         Row {
             spacing: 24
-            StatusLamp { objectName: "lamp-upToDate"; status: "upToDate" }
-            StatusLamp { objectName: "lamp-update"; status: "update" }
-            StatusLamp { objectName: "lamp-fromAppStore"; status: "fromAppStore" }
-            StatusLamp { objectName: "lamp-notInstalled"; status: "notInstalled" }
+            StatusLamp { objectName: "lamp-upToDate"; status: 0 }
+            StatusLamp { objectName: "lamp-update"; status: 1 }
+            StatusLamp { objectName: "lamp-fromAppStore"; status: 2 }
+            StatusLamp { objectName: "lamp-notInstalled"; status: 3 }
         }
 
         PanelPlate {

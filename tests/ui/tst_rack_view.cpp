@@ -1,3 +1,5 @@
+#include "RowsFixture.h"
+
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QDir>
@@ -13,63 +15,11 @@
 #include <ui/WindowRendering.h>
 
 Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
 namespace {
-
-// The window's root view over a rack whose fields the test sets directly.
-constexpr char windowSource[] = R"QML(
-import QtQuick
-import Ostrel.Ui
-
-Window {
-    width: 820
-    height: 600
-    visible: true
-    property alias rack: fixtureRack
-    property alias rackView: view
-
-    // The rack's fields and operations as the view uses them, counting the calls.
-    QtObject {
-        id: fixtureRack
-        property int phaseKind: RackViewState.Loading
-        property string offlineText
-        property var items: []
-        property var coming: []
-        property var ostrel: undefined
-        property string hostWarning
-        property bool hasNotice: false
-        property string noticeTitle
-        property string noticeText
-        property bool ostrelMustMove: false
-        property var ticked: []
-        property double progress: 0
-        property string message
-        property int queueCount: 0
-        property double queueBytes: 0
-        property int refreshes: 0
-        property int begins: 0
-        property int moves: 0
-        function refresh() { refreshes++ }
-        function toggle(id) {}
-        function start() {}
-        function stop() {}
-        function openItem(id) {}
-        function openComing(id) {}
-        function begin() { begins++ }
-        function moveToApplications() { moves++ }
-        function clearHostWarning() { hostWarning = "" }
-        function clearNotice() { hasNotice = false; noticeTitle = ""; noticeText = "" }
-    }
-
-    RackView {
-        id: view
-        anchors.fill: parent
-        rack: fixtureRack
-    }
-}
-)QML";
 
 // Looks through the visual tree, which also holds the items that repeaters and loaders make.
 QQuickItem* findIn(QQuickItem* item, const QString& name) {
@@ -135,9 +85,10 @@ class RackViewTest : public QObject {
 
 private:
     QQmlEngine m_engine;
+    std::unique_ptr<FixtureRack> m_rack;
     std::unique_ptr<QQuickWindow> m_window;
 
-    QObject* rack() const { return m_window->property("rack").value<QObject*>(); }
+    FixtureRack* rack() const { return m_rack.get(); }
 
     QQuickItem* item(const char* name) const { return find(m_window.get(), name); }
 
@@ -150,12 +101,11 @@ private:
     }
 
     void setRows(int count) {
-        QVariantList items;
+        QList<RackItem> items;
         for (int i = 0; i < count; ++i) {
-            items.append(QVariantMap{{u"id"_qs, u"product-%1"_qs.arg(i)},
-                                     {u"name"_qs, u"PRODUCT %1"_qs.arg(i + 1)}});
+            items.append(RowsFixture::row(u"product-%1"_qs.arg(i), u"notInstalled"_qs));
         }
-        rack()->setProperty("items", items);
+        rack()->setItems(items);
     }
 
 private slots:
@@ -169,16 +119,16 @@ private slots:
     }
 
     void init() {
-        QQmlComponent component(&m_engine);
-        component.setData(windowSource, QUrl(QStringLiteral("qrc:/test/Window.qml")));
-        std::unique_ptr<QObject> created(component.create());
-        QVERIFY2(created, qPrintable(component.errorString()));
-        m_window.reset(qobject_cast<QQuickWindow*>(created.release()));
+        m_rack = std::make_unique<FixtureRack>();
+        m_window = RowsFixture::makeWindow(m_engine, m_rack.get());
         QVERIFY(m_window);
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
-    void cleanup() { m_window.reset(); }
+    void cleanup() {
+        m_window.reset();
+        m_rack.reset();
+    }
 
     void states_data() {
         QTest::addColumn<int>("phase");
@@ -199,11 +149,10 @@ private slots:
         QFETCH(bool, move);
         QFETCH(bool, check);
         setRows(rows);
-        rack()->setProperty("ostrelMustMove", true);
-        rack()->setProperty(
-            "offlineText",
+        rack()->setMustMove(true);
+        rack()->setPhaseKind(
+            Rack::PhaseKind(phase),
             u"Ostrel can't reach the product list. Check your internet and try again."_qs);
-        rack()->setProperty("phaseKind", phase);
 
         for (const char* name : {"lookingHolder", "productList", "offlineHolder"}) {
             QCOMPARE(::shown(find(m_window.get(), name)), shown == QLatin1String(name));
@@ -239,9 +188,8 @@ private slots:
 
     void buttonsCallTheRack() {
         setRows(0);
-        rack()->setProperty("phaseKind", 0);
-        rack()->setProperty("offlineText", u"Offline."_qs);
-        rack()->setProperty("ostrelMustMove", true);
+        rack()->setPhaseKind(Rack::Offline, u"Offline."_qs);
+        rack()->setMustMove(true);
         QQuickItem* tryAgain = nullptr;
         for (QQuickItem* child : item("offlineHolder")->findChildren<QQuickItem*>()) {
             if (child->property("text").toString() == u"TRY AGAIN") {
@@ -250,18 +198,18 @@ private slots:
         }
         QVERIFY(tryAgain);
         click(m_window.get(), tryAgain);
-        QCOMPARE(rack()->property("refreshes").toInt(), 1);
+        QCOMPARE(rack()->refreshes, 1);
         click(m_window.get(), item("checkKey"));
-        QCOMPARE(rack()->property("refreshes").toInt(), 2);
+        QCOMPARE(rack()->refreshes, 2);
         click(m_window.get(), item("moveKey"));
-        QCOMPARE(rack()->property("moves").toInt(), 1);
+        QCOMPARE(rack()->moves, 1);
 
         // A key that cannot be used takes no click.
-        rack()->setProperty("phaseKind", 3);
+        rack()->setPhaseKind(Rack::Working);
         click(m_window.get(), item("checkKey"));
         click(m_window.get(), item("moveKey"));
-        QCOMPARE(rack()->property("refreshes").toInt(), 2);
-        QCOMPARE(rack()->property("moves").toInt(), 1);
+        QCOMPARE(rack()->refreshes, 2);
+        QCOMPARE(rack()->moves, 1);
     }
 
     void keysSpeakTheirHints_data() {
@@ -279,8 +227,8 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, name);
         QFETCH(QString, hint);
-        rack()->setProperty("ostrelMustMove", true);
-        rack()->setProperty("phaseKind", 2);
+        rack()->setMustMove(true);
+        rack()->setPhaseKind(Rack::Ready);
         QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(item(qPrintable(key)));
         QVERIFY(spoken);
         QCOMPARE(spoken->role(), QAccessible::Button);
@@ -290,21 +238,19 @@ private slots:
 
     // A screen reader's press reaches the rack like a click.
     void pressActionClicks() {
-        rack()->setProperty("phaseKind", 2);
+        rack()->setPhaseKind(Rack::Ready);
         QAccessibleInterface* check = QAccessible::queryAccessibleInterface(item("checkKey"));
         QVERIFY(check && check->actionInterface());
         check->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(rack()->property("refreshes").toInt(), 1);
+        QCOMPARE(rack()->refreshes, 1);
     }
 
     void hostQuestionComesBeforeTheNotice() {
         setRows(2);
-        rack()->setProperty("phaseKind", 2);
+        rack()->setPhaseKind(Rack::Ready);
         const QImage before = m_window->grabWindow();
-        rack()->setProperty("hasNotice", true);
-        rack()->setProperty("noticeTitle", u"ALL IN"_qs);
-        rack()->setProperty("noticeText", u"Everything is installed."_qs);
-        rack()->setProperty("hostWarning", u"Logic Pro"_qs);
+        rack()->showNotice(u"ALL IN"_qs, u"Everything is installed."_qs);
+        rack()->setHostWarning(u"Logic Pro"_qs);
 
         QVERIFY(shown(item("hostQuestion")));
         QVERIFY(!shown(item("noticeQuestion")));
@@ -316,12 +262,12 @@ private slots:
 
         // The dimming takes clicks: the CHECK key under it is not reached.
         click(m_window.get(), item("checkKey"));
-        QCOMPARE(rack()->property("refreshes").toInt(), 0);
+        QCOMPARE(rack()->refreshes, 0);
 
         click(m_window.get(),
               find(m_window.get(), "hostQuestion")->findChild<QQuickItem*>(u"firstAnswer"_qs));
-        QCOMPARE(rack()->property("hostWarning").toString(), QString());
-        QCOMPARE(rack()->property("begins").toInt(), 0);
+        QCOMPARE(rack()->hostWarningText(), QString());
+        QCOMPARE(rack()->begins, 0);
         QVERIFY(!shown(item("hostQuestion")));
         QVERIFY(shown(item("noticeQuestion")));
         QCOMPARE(item("noticeQuestion")->property("title").toString(), u"ALL IN"_qs);
@@ -329,28 +275,27 @@ private slots:
         screenshot(u"notice"_qs);
 
         click(m_window.get(), item("noticeQuestion")->findChild<QQuickItem*>(u"firstAnswer"_qs));
-        QVERIFY(!rack()->property("hasNotice").toBool());
+        QVERIFY(!rack()->hasNotice());
         QVERIFY(!shown(item("noticeQuestion")));
     }
 
     void installAnywayBegins() {
         setRows(1);
-        rack()->setProperty("phaseKind", 2);
-        rack()->setProperty("hostWarning", u"GarageBand"_qs);
+        rack()->setPhaseKind(Rack::Ready);
+        rack()->setHostWarning(u"GarageBand"_qs);
         QCOMPARE(item("hostQuestion")->property("title").toString(), u"GARAGEBAND IS OPEN"_qs);
         click(m_window.get(), item("hostQuestion")->findChild<QQuickItem*>(u"secondAnswer"_qs));
-        QCOMPARE(rack()->property("hostWarning").toString(), QString());
-        QCOMPARE(rack()->property("begins").toInt(), 1);
+        QCOMPARE(rack()->hostWarningText(), QString());
+        QCOMPARE(rack()->begins, 1);
     }
 
     void pickerWaitsForNobody() {
         setRows(1);
-        rack()->setProperty("phaseKind", 2);
+        rack()->setPhaseKind(Rack::Ready);
         click(m_window.get(), item("themesKey"));
         QVERIFY(shown(item("pickerOverlay")));
         // A notice that arrives while the picker is open waits for it to close.
-        rack()->setProperty("hasNotice", true);
-        rack()->setProperty("noticeTitle", u"NOT FINISHED"_qs);
+        rack()->showNotice(u"NOT FINISHED"_qs, u"Something went wrong."_qs);
         QVERIFY(!shown(item("noticeQuestion")));
         screenshot(u"picker"_qs);
     }
@@ -359,7 +304,7 @@ private slots:
     // state, such as the open picker, survives.
     void themeChangeRebuildsTheWindow() {
         setRows(2);
-        rack()->setProperty("phaseKind", 2);
+        rack()->setPhaseKind(Rack::Ready);
         QQuickItem* oldHeader = item("header");
         click(m_window.get(), item("themesKey"));
         QVERIFY(shown(item("pickerOverlay")));
@@ -367,7 +312,7 @@ private slots:
         ThemeStore::shared()->use(QVariant(u"ivory"_qs));
         QVERIFY(item("header") != oldHeader);
         QVERIFY(shown(item("pickerOverlay")));
-        rack()->setProperty("ostrelMustMove", true);
+        rack()->setMustMove(true);
         m_window->property("rackView").value<QObject*>()->setProperty("picking", false);
         const QImage image = screenshot(u"ivory"_qs);
         // The case is drawn anew in the light theme's colours.
@@ -382,14 +327,15 @@ private slots:
 
     void selfUpdateItem() {
         setRows(1);
-        rack()->setProperty("phaseKind", 2);
-        rack()->setProperty("ostrel",
-                            QVariantMap{{u"status"_qs, u"update"_qs}, {u"updateTo"_qs, u"1.4"_qs}});
+        rack()->setPhaseKind(Rack::Ready);
+        RackItem own = RowsFixture::row(u"ostrel"_qs, u"update"_qs);
+        rack()->setOstrel(own);
         QCOMPARE(item("selfUpdateText")->property("text").toString(),
                  u"OSTREL 1.4 COMES WITH START"_qs);
         QVERIFY(!shown(item("moveKey")));
         screenshot(u"comes-with-start"_qs);
-        rack()->setProperty("ostrel", QVariantMap{{u"status"_qs, u"upToDate"_qs}});
+        own.status = ItemStatus::upToDate(u"1.4"_qs);
+        rack()->setOstrel(own);
         QVERIFY(!shown(item("selfUpdateText")));
     }
 };

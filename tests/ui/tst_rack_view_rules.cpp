@@ -1,3 +1,5 @@
+#include "FixtureRack.h"
+
 #include <QSignalSpy>
 #include <QTest>
 #include <ui/RackViewRules.h>
@@ -54,19 +56,19 @@ private slots:
         QTest::addColumn<int>("content");
         QTest::addColumn<bool>("move");
         QTest::addColumn<bool>("check");
-        QTest::addRow("new rack") << int(Phase::loading) << false << int(Content::lookingHolder)
+        QTest::addRow("new rack") << int(Phase::Loading) << false << int(Content::lookingHolder)
                                   << true << false;
-        QTest::addRow("ready") << int(Phase::ready) << true << int(Content::list) << true << true;
+        QTest::addRow("ready") << int(Phase::Ready) << true << int(Content::list) << true << true;
         QTest::addRow("ready with an empty catalog")
-            << int(Phase::ready) << false << int(Content::list) << true << true;
+            << int(Phase::Ready) << false << int(Content::list) << true << true;
         QTest::addRow("loading with rows keeps the list")
-            << int(Phase::loading) << true << int(Content::list) << true << false;
-        QTest::addRow("working") << int(Phase::working) << true << int(Content::list) << false
+            << int(Phase::Loading) << true << int(Content::list) << true << false;
+        QTest::addRow("working") << int(Phase::Working) << true << int(Content::list) << false
                                  << false;
-        QTest::addRow("offline") << int(Phase::offline) << false << int(Content::offlineHolder)
+        QTest::addRow("offline") << int(Phase::Offline) << false << int(Content::offlineHolder)
                                  << true << true;
         QTest::addRow("offline hides old rows")
-            << int(Phase::offline) << true << int(Content::offlineHolder) << true << true;
+            << int(Phase::Offline) << true << int(Content::offlineHolder) << true << true;
     }
     void stateTable() {
         QFETCH(int, phase);
@@ -110,69 +112,80 @@ private slots:
     // The QML side binds to these answers; each must notify only when it really changes,
     // or every rack change would rebuild parts of the window.
     void stateNotifiesOnlyRealChanges() {
+        FixtureRack rack;
         RackViewState state;
         QSignalSpy content(&state, &RackViewState::contentChanged);
         QSignalSpy keys(&state, &RackViewState::keysChanged);
         QSignalSpy overlay(&state, &RackViewState::overlayChanged);
-        QSignalSpy selfUpdate(&state, &RackViewState::selfUpdateChanged);
         QVERIFY(state.showsLooking());
         QVERIFY(!state.checkEnabled());
 
-        state.setPhase(RackViewState::Loading);
-        state.setHasRows(true);
+        state.setRack(&rack);
+        QCOMPARE(content.size(), 0);
+        RackItem row;
+        row.item.id = u"reed"_qs;
+        rack.setItems({row});
         QCOMPARE(content.size(), 1);
         QVERIFY(state.showsList());
         QCOMPARE(keys.size(), 0);
 
-        state.setPhase(RackViewState::Ready);
+        rack.setPhaseKind(Rack::Ready);
         QCOMPARE(content.size(), 1);
         QCOMPARE(keys.size(), 1);
         QVERIFY(state.checkEnabled() && state.moveEnabled());
 
-        state.setPhase(RackViewState::Working);
+        rack.setPhaseKind(Rack::Working);
         QCOMPARE(keys.size(), 2);
         QVERIFY(!state.checkEnabled() && !state.moveEnabled());
 
-        state.setHasNotice(true);
-        state.setHostWarning(u"Ableton Live"_qs);
+        rack.showNotice(u"ALL IN"_qs, u"Done."_qs);
+        rack.setHostWarning(u"Ableton Live"_qs);
         QCOMPARE(overlay.size(), 2);
         QVERIFY(state.showsHostQuestion() && !state.showsNotice());
         QCOMPARE(state.hostQuestionTitle(), u"ABLETON LIVE IS OPEN"_qs);
-        state.setHostWarning({});
+        rack.setHostWarning(std::nullopt);
         QVERIFY(state.showsNotice());
+
+        // A rack that goes away leaves a window that is looking for products again.
+        std::optional<FixtureRack> passing(std::in_place);
+        state.setRack(&*passing);
+        passing.reset();
+        QVERIFY(state.showsLooking());
     }
 
     void ownRowChoosesTheSelfUpdateText_data() {
-        QTest::addColumn<QVariant>("row");
+        QTest::addColumn<std::optional<ItemStatus>>("status");
         QTest::addColumn<QString>("text");
-        auto row = [](const char* status, const char* to) {
-            return QVariant(QVariantMap{{u"status"_qs, QString::fromLatin1(status)},
-                                        {u"updateTo"_qs, QString::fromLatin1(to)}});
-        };
-        QTest::addRow("update") << row("update", "1.4") << u"OSTREL 1.4 COMES WITH START"_qs;
-        QTest::addRow("up to date") << row("upToDate", "") << QString();
-        QTest::addRow("no own entry") << QVariant() << QString();
-        QTest::addRow("null own entry") << QVariant::fromValue(nullptr) << QString();
+        QTest::addRow("update") << std::optional(ItemStatus::update(u"1.0"_qs, u"1.4"_qs))
+                                << u"OSTREL 1.4 COMES WITH START"_qs;
+        QTest::addRow("up to date") << std::optional(ItemStatus::upToDate(u"1.4"_qs)) << QString();
+        QTest::addRow("no own entry") << std::optional<ItemStatus>() << QString();
     }
     void ownRowChoosesTheSelfUpdateText() {
-        QFETCH(QVariant, row);
+        QFETCH(std::optional<ItemStatus>, status);
         QFETCH(QString, text);
+        FixtureRack rack;
+        if (status) {
+            rack.setOstrel(RackItem{{}, *status, {}});
+        }
         RackViewState state;
-        state.setOstrel(row);
+        state.setRack(&rack);
         QCOMPARE(state.selfUpdateText(), text);
         QVERIFY(!state.showsMoveKey());
     }
 
     void movingWinsOverTheOwnUpdate() {
+        FixtureRack rack;
         RackViewState state;
+        state.setRack(&rack);
         QSignalSpy selfUpdate(&state, &RackViewState::selfUpdateChanged);
-        const QVariantMap row{{u"status"_qs, u"update"_qs}, {u"updateTo"_qs, u"1.4"_qs}};
-        state.setOstrel(row);
-        state.setOstrel(row);
+        const RackItem own{{}, ItemStatus::update(u"1.0"_qs, u"1.4"_qs), {}};
+        rack.setOstrel(own);
+        rack.setOstrel(own);
         QCOMPARE(selfUpdate.size(), 1);
         QCOMPARE(state.selfUpdateText(), u"OSTREL 1.4 COMES WITH START"_qs);
         QVERIFY(!state.showsMoveKey());
-        state.setMustMove(true);
+        rack.setMustMove(true);
         QVERIFY(state.showsMoveKey());
         QCOMPARE(state.selfUpdateText(), u"KEEP OSTREL UP TO DATE"_qs);
     }

@@ -63,10 +63,10 @@ private slots:
         QTest::addColumn<bool>("available");
         using S = ItemStatus::Case;
         for (S status : {S::upToDate, S::update, S::fromAppStore, S::notInstalled}) {
-            for (Phase phase : {Phase::offline, Phase::loading, Phase::ready, Phase::working}) {
+            for (Phase phase : {Phase::Offline, Phase::Loading, Phase::Ready, Phase::Working}) {
                 const bool installable = status == S::update || status == S::notInstalled;
                 QTest::addRow("status %d, phase %d", int(status), int(phase))
-                    << int(status) << int(phase) << (installable && phase == Phase::ready);
+                    << int(status) << int(phase) << (installable && phase == Phase::Ready);
             }
         }
     }
@@ -107,23 +107,23 @@ private slots:
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<QString>("caption");
         QTest::addRow("nothing queued")
-            << int(Phase::ready) << u""_qs << 0 << qint64(0) << u"NOTHING TO DO"_qs;
-        QTest::addRow("one item") << int(Phase::ready) << u""_qs << 1 << qint64(48'300'000)
+            << int(Phase::Ready) << u""_qs << 0 << qint64(0) << u"NOTHING TO DO"_qs;
+        QTest::addRow("one item") << int(Phase::Ready) << u""_qs << 1 << qint64(48'300'000)
                                   << u"INSTALL 1 ITEM \u00B7 48.3 MB"_qs;
         QTest::addRow("two items, the sum of both")
-            << int(Phase::ready) << u""_qs << 2 << qint64(1'250'000'000)
+            << int(Phase::Ready) << u""_qs << 2 << qint64(1'250'000'000)
             << u"INSTALL 2 ITEMS \u00B7 1.25 GB"_qs;
-        QTest::addRow("a queue of empty archives") << int(Phase::ready) << u""_qs << 3 << qint64(0)
+        QTest::addRow("a queue of empty archives") << int(Phase::Ready) << u""_qs << 3 << qint64(0)
                                                    << u"INSTALL 3 ITEMS \u00B7 ZERO KB"_qs;
         QTest::addRow("loading still counts the queue")
-            << int(Phase::loading) << u"stale"_qs << 1 << qint64(1000)
+            << int(Phase::Loading) << u"stale"_qs << 1 << qint64(1000)
             << u"INSTALL 1 ITEM \u00B7 1 KB"_qs;
         QTest::addRow("offline still counts the queue")
-            << int(Phase::offline) << u""_qs << 0 << qint64(0) << u"NOTHING TO DO"_qs;
-        QTest::addRow("working shows the step") << int(Phase::working) << u"DOWNLOADING REED"_qs
+            << int(Phase::Offline) << u""_qs << 0 << qint64(0) << u"NOTHING TO DO"_qs;
+        QTest::addRow("working shows the step") << int(Phase::Working) << u"DOWNLOADING REED"_qs
                                                 << 2 << qint64(5) << u"DOWNLOADING REED"_qs;
         QTest::addRow("working with no message")
-            << int(Phase::working) << u""_qs << 2 << qint64(5) << u""_qs;
+            << int(Phase::Working) << u""_qs << 2 << qint64(5) << u""_qs;
     }
     void caption() {
         QFETCH(int, phase);
@@ -138,16 +138,16 @@ private slots:
         QTest::addColumn<int>("phase");
         QTest::addColumn<double>("progress");
         QTest::addColumn<int>("lit");
-        QTest::addRow("working, none done") << int(Phase::working) << 0.0 << 0;
-        QTest::addRow("working, just under the first lamp") << int(Phase::working) << 0.031 << 0;
-        QTest::addRow("working, 1/32 lights the first") << int(Phase::working) << 1.0 / 32 << 1;
-        QTest::addRow("working, half") << int(Phase::working) << 0.5 << 8;
-        QTest::addRow("working, 31/32 lights all") << int(Phase::working) << 31.0 / 32 << 16;
-        QTest::addRow("working, done") << int(Phase::working) << 1.0 << 16;
+        QTest::addRow("working, none done") << int(Phase::Working) << 0.0 << 0;
+        QTest::addRow("working, just under the first lamp") << int(Phase::Working) << 0.031 << 0;
+        QTest::addRow("working, 1/32 lights the first") << int(Phase::Working) << 1.0 / 32 << 1;
+        QTest::addRow("working, half") << int(Phase::Working) << 0.5 << 8;
+        QTest::addRow("working, 31/32 lights all") << int(Phase::Working) << 31.0 / 32 << 16;
+        QTest::addRow("working, done") << int(Phase::Working) << 1.0 << 16;
         QTest::addRow("working, not a number")
-            << int(Phase::working) << std::numeric_limits<double>::quiet_NaN() << 0;
-        QTest::addRow("ready keeps them dark") << int(Phase::ready) << 1.0 << 0;
-        QTest::addRow("loading keeps them dark") << int(Phase::loading) << 0.5 << 0;
+            << int(Phase::Working) << std::numeric_limits<double>::quiet_NaN() << 0;
+        QTest::addRow("ready keeps them dark") << int(Phase::Ready) << 1.0 << 0;
+        QTest::addRow("loading keeps them dark") << int(Phase::Loading) << 0.5 << 0;
     }
     void lamps() {
         QFETCH(int, phase);
@@ -165,11 +165,11 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("keyLight");
         QTest::addColumn<bool>("enabled");
-        QTest::addRow("loading") << int(Phase::loading) << 2 << u"START"_qs << false << false;
-        QTest::addRow("offline") << int(Phase::offline) << 2 << u"START"_qs << false << false;
-        QTest::addRow("ready, empty") << int(Phase::ready) << 0 << u"START"_qs << false << false;
-        QTest::addRow("ready, queued") << int(Phase::ready) << 1 << u"START"_qs << false << true;
-        QTest::addRow("working") << int(Phase::working) << 0 << u"STOP"_qs << true << true;
+        QTest::addRow("loading") << int(Phase::Loading) << 2 << u"START"_qs << false << false;
+        QTest::addRow("offline") << int(Phase::Offline) << 2 << u"START"_qs << false << false;
+        QTest::addRow("ready, empty") << int(Phase::Ready) << 0 << u"START"_qs << false << false;
+        QTest::addRow("ready, queued") << int(Phase::Ready) << 1 << u"START"_qs << false << true;
+        QTest::addRow("working") << int(Phase::Working) << 0 << u"STOP"_qs << true << true;
     }
     void startKey() {
         QFETCH(int, phase);
@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(key.label, label);
         QCOMPARE(key.face == StartBarRules::StartKey::Face::keyLight, keyLight);
         QCOMPARE(key.enabled, enabled);
-        QCOMPARE(key.stops, Phase(phase) == Phase::working);
+        QCOMPARE(key.stops, Phase(phase) == Phase::Working);
     }
 
     void sections_data() {

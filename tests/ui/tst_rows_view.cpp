@@ -13,6 +13,7 @@
 
 Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
 using namespace RowsFixture;
@@ -31,9 +32,10 @@ class RowsViewTest : public QObject {
     Q_OBJECT
 
     QQmlEngine m_engine;
+    std::unique_ptr<FixtureRack> m_rack;
     std::unique_ptr<QQuickWindow> m_window;
 
-    QObject* rack() const { return m_window->property("rack").value<QObject*>(); }
+    FixtureRack* rack() const { return m_rack.get(); }
     QQuickItem* item(const char* name) const {
         return findOne(m_window->contentItem(), QString::fromLatin1(name));
     }
@@ -43,7 +45,7 @@ class RowsViewTest : public QObject {
     QQuickItem* lamp(int i) const { return item(qPrintable(u"lamp%1"_qs.arg(i))); }
 
     void fillRack(int phase) {
-        fill(rack(), phase);
+        fill(rack(), Rack::PhaseKind(phase));
         // Lets the rows lay themselves out before anything is measured or clicked.
         QTest::qWait(30);
     }
@@ -59,11 +61,8 @@ private slots:
     }
 
     void init() {
-        QQmlComponent component(&m_engine);
-        component.setData(windowSource, QUrl(u"qrc:/test/RowsWindow.qml"_qs));
-        std::unique_ptr<QObject> created(component.create());
-        QVERIFY2(created, qPrintable(component.errorString()));
-        m_window.reset(qobject_cast<QQuickWindow*>(created.release()));
+        m_rack = std::make_unique<FixtureRack>();
+        m_window = makeWindow(m_engine, m_rack.get());
         QVERIFY(m_window);
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         // Keyboard shortcuts answer only in the active window.
@@ -73,6 +72,7 @@ private slots:
 
     void cleanup() {
         m_window.reset();
+        m_rack.reset();
         ThemeStore::shared()->use(QVariant(u"default"_qs));
     }
 
@@ -109,10 +109,9 @@ private slots:
         QFETCH(bool, enabled);
         QFETCH(int, lit);
         fillRack(phase);
-        rack()->setProperty("queueCount", count);
-        rack()->setProperty("queueBytes", double(bytes));
-        rack()->setProperty("progress", progress);
-        rack()->setProperty("message", u"DOWNLOADING REED"_qs);
+        rack()->setQueue(count, bytes);
+        rack()->setProgress(progress);
+        rack()->setMessage(u"DOWNLOADING REED"_qs);
 
         QCOMPARE(item("caption")->property("text").toString(), caption);
         QQuickItem* key = item("startKey");
@@ -134,11 +133,11 @@ private slots:
 
         // The key and Return do the same thing, and nothing when the key cannot be used.
         click(m_window.get(), key);
-        QCOMPARE(rack()->property(phase == 3 ? "stops" : "starts").toInt(), enabled ? 1 : 0);
+        QCOMPARE(phase == 3 ? rack()->stops : rack()->starts, enabled ? 1 : 0);
         QTest::keyClick(m_window.get(), Qt::Key_Return);
         const int presses = enabled ? 2 : 0;
-        QCOMPARE(rack()->property("starts").toInt(), phase == 3 ? 0 : presses);
-        QCOMPARE(rack()->property("stops").toInt(), phase == 3 ? presses : 0);
+        QCOMPARE(rack()->starts, phase == 3 ? 0 : presses);
+        QCOMPARE(rack()->stops, phase == 3 ? presses : 0);
     }
 
     // Every kind of row: its tick, lamp, version text and open key.
@@ -203,10 +202,8 @@ private slots:
         bringIntoView(m_window.get(), tick);
         click(m_window.get(), tick);
         click(m_window.get(), open);
-        QCOMPARE(rack()->property("toggled").toStringList(),
-                 tickable ? QStringList{id} : QStringList{});
-        QCOMPARE(rack()->property("opened").toStringList(),
-                 openShown ? QStringList{id} : QStringList{});
+        QCOMPARE(rack()->toggled, tickable ? QStringList{id} : QStringList{});
+        QCOMPARE(rack()->opened, openShown ? QStringList{id} : QStringList{});
     }
 
     void trays() {
@@ -238,7 +235,66 @@ private slots:
 
         bringIntoView(m_window.get(), withLink);
         click(m_window.get(), withLink);
-        QCOMPARE(rack()->property("openedComing").toStringList(), QStringList{u"tide"_qs});
+        QCOMPARE(rack()->openedComing, QStringList{u"tide"_qs});
+    }
+
+    // A link the catalog gives but leaves empty still shows MORE: whether it can be opened is
+    // the rack's decision when it is pressed.
+    void emptyLinkStillShowsMore() {
+        fillRack(2);
+        rack()->setComing(
+            {ComingItem{u"mist"_qs, u"MIST"_qs, u"Soon"_qs, u"LATER"_qs, std::nullopt, QString()}});
+        QTest::qWait(30);
+        QQuickItem* more =
+            findOne(findOne(m_window->contentItem(), u"comingModule"_qs), u"moreKey"_qs);
+        QVERIFY(::shown(more));
+        bringIntoView(m_window.get(), more);
+        click(m_window.get(), more);
+        QCOMPARE(rack()->openedComing, QStringList{u"mist"_qs});
+    }
+
+    // A refresh that brings new statuses and ticks changes the rows where they stand: a list
+    // scrolled down stays where it was, the rows that stay are the same items, and the key
+    // with keyboard focus keeps it.
+    void refreshKeepsScrollAndFocus() {
+        QList<RackItem> rows;
+        for (int i = 0; i < 40; ++i) {
+            rows.append(row(u"product-%1"_qs.arg(i, 2, 10, QLatin1Char('0')), u"update"_qs));
+        }
+        rack()->setItems(rows);
+        rack()->setPhaseKind(Rack::Ready);
+        QTest::qWait(30);
+        QQuickItem* list = item("productList");
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 15),
+                                  Q_ARG(int, 1 /* ListView.Center */));
+        QTest::qWait(50);
+        QQuickItem* tick = rowItem(u"product-15"_qs, "tickKey");
+        QVERIFY(tick);
+        tick->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(tick->hasActiveFocus());
+        const double scrolled = list->property("contentY").toDouble();
+        QVERIFY(scrolled > 0);
+
+        // What the end of an install run does: loading, then the new rows, ticks and ready.
+        rack()->setPhaseKind(Rack::Loading);
+        QList<RackItem> after = rows;
+        for (int i = 0; i < 40; i += 2) {
+            after[i] = row(after[i].item.id, u"upToDate"_qs);
+        }
+        after.removeAt(39);
+        after.append(row(u"product-new"_qs, u"notInstalled"_qs));
+        rack()->setItems(after);
+        rack()->setTicked({u"product-15"_qs, u"product-new"_qs});
+        rack()->setPhaseKind(Rack::Ready);
+        QTest::qWait(50);
+
+        QCOMPARE(list->property("contentY").toDouble(), scrolled);
+        QCOMPARE(rowItem(u"product-15"_qs, "tickKey"), tick);
+        QVERIFY(tick->hasActiveFocus());
+        QVERIFY(::shown(rowItem(u"product-15"_qs, "litDot")));
+        QCOMPARE(rowItem(u"product-14"_qs, "statusLamp")->property("word").toString(),
+                 u"UP TO DATE"_qs);
+        QVERIFY(!::shown(rowItem(u"product-13"_qs, "litDot")));
     }
 
     // The window in a few themes, kept as screenshots; the rows follow the theme in use.
@@ -252,9 +308,9 @@ private slots:
         QFETCH(QString, theme);
         ThemeStore::shared()->use(QVariant(theme));
         fillRack(3);
-        rack()->setProperty("queueCount", 3);
-        rack()->setProperty("progress", 0.5);
-        rack()->setProperty("message", u"DOWNLOADING REED"_qs);
+        rack()->setQueue(3, 3 * 48'300'000);
+        rack()->setProgress(0.5);
+        rack()->setMessage(u"DOWNLOADING REED"_qs);
         QTest::qWait(50);
         const QImage image = screenshot(m_window.get(), u"working-"_qs + theme);
         const QColor accent = ThemeStore::shared()->qmlCurrent().accent();
@@ -280,12 +336,11 @@ private slots:
         // Pressing through the accessibility interface works the key like a click.
         QVERIFY(winds->actionInterface());
         winds->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(rack()->property("toggled").toStringList(), QStringList{u"loom-winds"_qs});
-        rack()->setProperty("queueCount", 1);
+        QCOMPARE(rack()->toggled, QStringList{u"loom-winds"_qs});
         QAccessibleInterface* start = QAccessible::queryAccessibleInterface(item("startKey"));
         QCOMPARE(start->text(QAccessible::Name), u"START"_qs);
         start->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(rack()->property("starts").toInt(), 1);
+        QCOMPARE(rack()->starts, 1);
 
         // A product that is not installed has no open key for a screen reader either: only
         // the five installed rows' keys are in the tree.
@@ -318,16 +373,14 @@ private slots:
     // wears a ring; keys that cannot be used are passed over.
     void keyboardFocus() {
         fillRack(2);
-        rack()->setProperty("queueCount", 1);
         QStringList order;
         for (int i = 0; i < 20; ++i) {
             QTest::keyClick(m_window.get(), Qt::Key_Tab);
             QQuickItem* focused = m_window->activeFocusItem();
             QVERIFY(focused);
-            const QString id =
-                focused->parentItem() && focused->objectName() == u"tickKey"_qs
-                    ? focused->parentItem()->property("row").toMap().value(u"id"_qs).toString()
-                    : QString();
+            const QString id = focused->parentItem() && focused->objectName() == u"tickKey"_qs
+                                   ? focused->parentItem()->property("row").value<RackRow>().id()
+                                   : QString();
             order.append(id.isEmpty() ? focused->objectName() : focused->objectName() + u':' + id);
             // A key out of sight is scrolled into the list's view when it takes focus.
             QQuickItem* list = item("productList");
@@ -357,13 +410,15 @@ private slots:
     // Tab still reaches every row's tick key in reading order, also after the list has been
     // scrolled away and back.
     void keyboardReachesEveryRowOfALongList() {
-        QVariantList rows;
+        QList<RackItem> rows;
+        QSet<QString> ticked;
         for (int i = 0; i < 40; ++i) {
             rows.append(row(u"product-%1"_qs.arg(i, 2, 10, QLatin1Char('0')), u"update"_qs));
+            ticked.insert(rows.last().item.id);
         }
-        rack()->setProperty("items", rows);
-        rack()->setProperty("phaseKind", 2);
-        rack()->setProperty("queueCount", 40);
+        rack()->setItems(rows);
+        rack()->setTicked(ticked);
+        rack()->setPhaseKind(Rack::Ready);
         QTest::qWait(30);
         QQuickItem* list = item("productList");
         for (const double at : {1e6, 0.0}) {
@@ -384,13 +439,12 @@ private slots:
                 break;
             }
             if (focused->objectName() == u"tickKey"_qs) {
-                ticks.append(
-                    focused->parentItem()->property("row").toMap().value(u"id"_qs).toString());
+                ticks.append(focused->parentItem()->property("row").value<RackRow>().id());
             }
         }
         QStringList expected;
-        for (const QVariant& each : rows) {
-            expected.append(each.toMap().value(u"id"_qs).toString());
+        for (const RackItem& each : rows) {
+            expected.append(each.item.id);
         }
         QCOMPARE(ticks, expected);
     }

@@ -13,6 +13,7 @@
 #include <ui/WindowRendering.h>
 
 Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
 using namespace RowsFixture;
