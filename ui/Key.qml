@@ -36,8 +36,12 @@ T.Button {
     baselineOffset: cap.y + label.y + label.baselineOffset
 
     contentItem: Item {}
+    // The drawn key is an ordinary child rather than an object written in place, as the key's
+    // baseline reads its cap and label by id.
+    background: body
 
-    background: Item {
+    Item {
+        id: body
         implicitWidth: key.implicitWidth
         implicitHeight: key.implicitHeight
 
