@@ -30,7 +30,11 @@ T.Button {
     Accessible.ignored: !visible
     Accessible.name: text
     Accessible.description: hint
-    Accessible.onPressAction: key.clicked()
+    // Qt Quick hands a screen reader's press to the key whether or not it is enabled.
+    Accessible.onPressAction: {
+        if (key.enabled)
+            key.clicked()
+    }
 
     // Lines the key up with text beside it on the label's baseline.
     baselineOffset: cap.y + label.y + label.baselineOffset

@@ -56,6 +56,11 @@ Window {
 
     TickKey { objectName: "TIDE"; name: "TIDE"; x: 20; y: 120; on: false; available: true
               onClicked: count(name) }
+
+    // Plain keys, which a screen reader presses through Qt Quick's own interface.
+    Key { objectName: "START"; text: "START"; x: 100; y: 120; onClicked: count(text) }
+    Key { objectName: "STOP"; text: "STOP"; x: 200; y: 120; enabled: false
+          onClicked: count(text) }
 }
 )QML";
 
@@ -159,10 +164,13 @@ private slots:
             << u"BELL"_qs << QAccessibleActionInterface::pressAction() << 0;
         QTest::addRow("toggle an installed one")
             << u"DRUM"_qs << QAccessibleActionInterface::toggleAction() << 0;
+        QTest::addRow("plain key") << u"START"_qs << QAccessibleActionInterface::pressAction() << 1;
+        QTest::addRow("disabled plain key")
+            << u"STOP"_qs << QAccessibleActionInterface::pressAction() << 0;
     }
 
     // Pressing or toggling through the reader works the key like a click; a key that cannot
-    // be used cannot be worked this way either.
+    // be used cannot be worked this way either, a tick key or any other.
     void press() {
         QFETCH(QString, name);
         QFETCH(QString, action);
