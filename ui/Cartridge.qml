@@ -1,6 +1,5 @@
 import QtQuick
 import Ostrel.Themes
-import Ostrel.Ui
 
 // A small pack cartridge: body, label strip and five contacts, centred in the space given.
 Item {

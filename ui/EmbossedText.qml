@@ -8,9 +8,14 @@ Text {
     id: label
 
     property real size: 10
-    property bool onPanel: true
+    // Printed on a panel rather than on the case. Not called onPanel: tools read `onPanel: x`
+    // as a handler of a signal named panel.
+    property bool printedOnPanel: true
+    // The former name, kept until no view sets it any more.
+    property alias onPanel: label.printedOnPanel
 
-    readonly property color ink: onPanel ? ThemeStore.current.labelText : ThemeStore.current.caseText
+    readonly property color ink: printedOnPanel ? ThemeStore.current.labelText
+                                                : ThemeStore.current.caseText
 
     font.family: Look.monoFamily
     font.pixelSize: size
@@ -18,7 +23,7 @@ Text {
     font.letterSpacing: 0.12 * size
     color: Qt.rgba(ink.r, ink.g, ink.b, 0.8)
     style: Text.Raised
-    styleColor: Look.embossedShadow(onPanel, ThemeStore.current.caseTopLightness)
+    styleColor: Look.embossedShadow(printedOnPanel, ThemeStore.current.caseTopLightness)
     textFormat: Text.PlainText
     Accessible.role: Accessible.StaticText
     Accessible.name: text

@@ -1,6 +1,5 @@
 import QtQuick
 import Ostrel.Themes
-import Ostrel.Ui
 
 // The drawing of a product without a known shape: a rounded outline inset from the space.
 Item {

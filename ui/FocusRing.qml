@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import Ostrel.Themes
 
 // The ring around a key that has keyboard focus, drawn just outside the key so it shows on
@@ -7,7 +8,7 @@ Rectangle {
     id: ring
 
     // The key it surrounds; the ring shows only while that key has keyboard focus.
-    required property Item target
+    required property T.Control target
     property real cornerRadius: 7
 
     objectName: "focusRing"

@@ -30,14 +30,22 @@ T.Button {
     Accessible.ignored: !visible
     Accessible.name: text
     Accessible.description: hint
-    Accessible.onPressAction: key.clicked()
+    // Qt Quick hands a screen reader's press to the key whether or not it is enabled.
+    Accessible.onPressAction: {
+        if (key.enabled)
+            key.clicked()
+    }
 
     // Lines the key up with text beside it on the label's baseline.
     baselineOffset: cap.y + label.y + label.baselineOffset
 
     contentItem: Item {}
+    // The drawn key is an ordinary child rather than an object written in place, as the key's
+    // baseline reads its cap and label by id.
+    background: body
 
-    background: Item {
+    Item {
+        id: body
         implicitWidth: key.implicitWidth
         implicitHeight: key.implicitHeight
 

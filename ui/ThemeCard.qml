@@ -62,7 +62,12 @@ T.AbstractButton {
         }
     }
 
-    contentItem: Column {
+    // The name and dot are an ordinary child rather than an object written in place, as the
+    // space above them reads their heights by id.
+    contentItem: content
+
+    Column {
+        id: content
         spacing: 2
 
         Item {

@@ -25,11 +25,11 @@ Key {
     enabled: look.enabled
     opacity: look.opacity
 
-    Accessible.role: Accessible.CheckBox
-    Accessible.name: name
-    Accessible.description: look.value
-    Accessible.checkable: true
-    Accessible.checked: on
+    // A screen reader reads the product's name and what the next run does with it.
+    AccessibleCheck.name: name
+    AccessibleCheck.checked: on
+    AccessibleCheck.value: look.value
+    AccessibleCheck.onPressAction: tick.clicked()
 
     FocusRing {
         target: tick

@@ -63,10 +63,12 @@ class Window:
         return any(text in name for name in self.names())
 
     def key(self, name: str, enabled: bool = False):
-        """The push button with this name (only an enabled one when asked), or None."""
+        """The push button or tick key (a check box) with this name (only an enabled one when
+        asked), or None."""
         for node in self.nodes():
             try:
-                if node.name != name or node.getRole() != pyatspi.ROLE_PUSH_BUTTON:
+                if node.name != name or node.getRole() not in (pyatspi.ROLE_PUSH_BUTTON,
+                                                               pyatspi.ROLE_CHECK_BOX):
                     continue
                 if enabled and not node.getState().contains(pyatspi.STATE_ENABLED):
                     continue
@@ -77,12 +79,14 @@ class Window:
 
     def tick_value(self, name: str) -> str | None:
         """What the tick key of the product with this name says the next run does
-        ("Will install" or "Won't install"), or None when there is no such key."""
+        ("Will install" or "Won't install"), or None when there is no such key. The key is a
+        check box; Qt 6.4 does not hand its value text to AT-SPI, so it is read from the
+        checked state, which says the same."""
         for node in self.nodes():
             try:
-                if (node.name == name and node.getRole() == pyatspi.ROLE_PUSH_BUTTON
-                        and node.description in ("Will install", "Won't install")):
-                    return node.description
+                if node.name == name and node.getRole() == pyatspi.ROLE_CHECK_BOX:
+                    ticked = node.getState().contains(pyatspi.STATE_CHECKED)
+                    return "Will install" if ticked else "Won't install"
             except Exception:
                 continue
         return None

@@ -1,7 +1,13 @@
 #!/usr/bin/python3
-"""Reads the running rows window over AT-SPI: finds every tick key with its product's name
-and whether it will be installed, finds the START key, presses a tick key through AT-SPI and
-checks that the window answered. Run by atspi_rows.sh inside a D-Bus session and a display."""
+"""Reads the running rows window over AT-SPI: finds every tick key as a check box with its
+product's name and whether it is ticked, finds the START key, presses a tick key through
+AT-SPI and checks that the window answered. Run by atspi_rows.sh inside a D-Bus session and a
+display.
+
+The key's spoken value ("Will install") is checked in process (tst_tick_key_access): Qt 6.4's
+AT-SPI bridge hands a value text only to a text role's Text interface and a number to the
+Value interface, so a check box's value text does not reach the bus. Here the key's checked
+state says the same, and its description must not carry the value instead."""
 
 import subprocess
 import sys
@@ -18,6 +24,10 @@ def walk(node, found):
     except Exception:
         pass
     return found
+
+
+def checked(node):
+    return node.getState().contains(pyatspi.STATE_CHECKED)
 
 
 def window_of(name_part, timeout=20):
@@ -41,19 +51,20 @@ def main():
             return 1
         time.sleep(1.0)
         nodes = walk(app, [])
-        # Qt presents the tick keys as push buttons that say what the next run does.
-        spoken = ("Will install", "Won't install")
-        ticks = {n.name: n for n in nodes
-                 if n.getRoleName() in ("push button", "check box") and n.description in spoken}
-        values = {name: node.description for name, node in ticks.items()}
+        # The tick keys are check boxes named after their products, checked when ticked.
+        ticks = {n.name: n for n in nodes if n.getRoleName() == "check box"}
+        values = {name: checked(node) for name, node in ticks.items()}
         print("tick keys:", values)
         if not values:
             print(sorted({(n.getRoleName(), n.name) for n in nodes})[:60])
-        expected = {"REED": "Will install", "HOLLOW": "Will install", "LOOM": "Won't install",
-                    "LOOM-STRINGS": "Will install", "LOOM-WINDS": "Won't install",
-                    "BELL": "Won't install", "DRUM": "Won't install"}
+        expected = {"REED": True, "HOLLOW": True, "LOOM": False, "LOOM-STRINGS": True,
+                    "LOOM-WINDS": False, "BELL": False, "DRUM": False}
         if values != expected:
             print("unexpected tick keys; wanted", expected)
+            return 1
+        described = {name: node.description for name, node in ticks.items() if node.description}
+        if described:
+            print("tick keys with a description:", described)
             return 1
         start = [n for n in nodes if n.getRoleName() == "push button" and n.name == "START"]
         if len(start) != 1:
@@ -70,12 +81,12 @@ def main():
         press = names.index("Press") if "Press" in names else 0
         action.doAction(press)
         deadline = time.time() + 5
-        while time.time() < deadline and winds.description != "Will install":
+        while time.time() < deadline and not checked(winds):
             time.sleep(0.1)
-        if winds.description != "Will install":
-            print("pressing LOOM-WINDS through AT-SPI did not tick it:", winds.description)
+        if not checked(winds):
+            print("pressing LOOM-WINDS through AT-SPI did not tick it")
             return 1
-        print("pressed LOOM-WINDS: now", winds.description)
+        print("pressed LOOM-WINDS: now ticked")
         return 0
     finally:
         child.terminate()

@@ -326,11 +326,11 @@ private slots:
             QAccessible::queryAccessibleInterface(rowItem(u"reed"_qs, "tickKey"));
         QVERIFY(reed);
         QCOMPARE(reed->text(QAccessible::Name), u"REED"_qs);
-        QCOMPARE(reed->text(QAccessible::Description), u"Will install"_qs);
+        QCOMPARE(reed->text(QAccessible::Value), u"Will install"_qs);
         QVERIFY(reed->state().checked);
         QAccessibleInterface* winds =
             QAccessible::queryAccessibleInterface(rowItem(u"loom-winds"_qs, "tickKey"));
-        QCOMPARE(winds->text(QAccessible::Description), u"Won't install"_qs);
+        QCOMPARE(winds->text(QAccessible::Value), u"Won't install"_qs);
         QVERIFY(!winds->state().checked);
 
         // Pressing through the accessibility interface works the key like a click.
