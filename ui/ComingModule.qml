@@ -115,7 +115,7 @@ Item {
             EmbossedText {
                 anchors.verticalCenter: parent.verticalCenter
                 size: 10
-                onPanel: true
+                printedOnPanel: true
                 text: coming.item.when
                 wrapMode: Text.NoWrap
                 Accessible.ignored: true

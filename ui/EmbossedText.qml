@@ -11,8 +11,6 @@ Text {
     // Printed on a panel rather than on the case. Not called onPanel: tools read `onPanel: x`
     // as a handler of a signal named panel.
     property bool printedOnPanel: true
-    // The former name, kept until no view sets it any more.
-    property alias onPanel: label.printedOnPanel
 
     readonly property color ink: printedOnPanel ? ThemeStore.current.labelText
                                                 : ThemeStore.current.caseText

@@ -57,7 +57,7 @@ RowLayout {
         elide: Text.ElideRight
         text: "MY PRODUCTS"
         size: 11
-        onPanel: false
+        printedOnPanel: false
     }
 
     Item {
@@ -76,7 +76,7 @@ RowLayout {
         visible: header.view.selfUpdateText.length > 0
         text: header.view.selfUpdateText
         size: 10
-        onPanel: false
+        printedOnPanel: false
     }
 
     Key {

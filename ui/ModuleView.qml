@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Ostrel.Themes
 import Ostrel.Ui
 import Ostrel.Rack
 

@@ -53,7 +53,7 @@ Item {
                 objectName: "caption"
                 Layout.fillWidth: true
                 size: 11
-                onPanel: true
+                printedOnPanel: true
                 text: ViewRules.caption(bar.rack.phaseKind, bar.rack.message,
                                         bar.rack.queueCount, bar.rack.queueBytes)
                 wrapMode: Text.NoWrap

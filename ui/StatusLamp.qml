@@ -47,7 +47,7 @@ Row {
     EmbossedText {
         anchors.verticalCenter: parent.verticalCenter
         size: 10
-        onPanel: true
+        printedOnPanel: true
         text: lamp.word
         wrapMode: Text.NoWrap
         Accessible.ignored: true

@@ -37,7 +37,7 @@ Window {
             Key { objectName: "keyUp"; width: 100; height: 44; text: "START" }
             Key { objectName: "keyDown"; width: 100; height: 44; text: "START"; down: true }
             Key { objectName: "keyOff"; width: 100; height: 44; text: "START"; enabled: false }
-            EmbossedText { text: "ON THE CASE"; size: 11; onPanel: false }
+            EmbossedText { text: "ON THE CASE"; size: 11; printedOnPanel: false }
         }
 
         // The lamps take an ItemStatus case, in its order: up to date, update, App Store, not
