@@ -26,8 +26,12 @@ std::chrono::milliseconds RegistrySnapshot::standardLimit() {
     return SystemTools::timeLimit(SystemTools::pluginkit());
 }
 
-bool RegistrySnapshot::lists(const QString& identifier) const {
+void RegistrySnapshot::take() const {
     std::call_once(m_taken,
                    [this] { m_identifiers = RegistryListing::identifiers(wholeListing(m_limit)); });
+}
+
+bool RegistrySnapshot::lists(const QString& identifier) const {
+    take();
     return !identifier.isEmpty() && m_identifiers.contains(identifier);
 }

@@ -145,7 +145,7 @@ private:
     void noteQueue();
 
     QCoro::Task<> fetchCatalog();
-    void apply(const Catalog& catalog);
+    void apply(const Catalog& catalog, const Installer& installer);
     QCoro::Task<> runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopToken> stop);
     QCoro::Task<> askHostThenBegin();
     void finish(const std::optional<QString>& failure, const QStringList& notes);

@@ -29,10 +29,7 @@ std::int64_t saturatingSum(std::int64_t a, std::int64_t b) {
 
 } // namespace
 
-void Rack::apply(const Catalog& catalog) {
-    // One listing of the plugin registry answers every plugin question of this catalog: a
-    // tool run per plugin would hold the window for seconds with hundreds of products.
-    const Installer installer = m_options.installer.withRegistrySnapshot();
+void Rack::apply(const Catalog& catalog, const Installer& installer) {
     // Read once for the whole catalog: every pack row looks its record up in it.
     const Installer::Records installed = installer.records();
 

@@ -72,17 +72,20 @@ private slots:
         QCOMPARE(rack.items().at(count).status, ItemStatus::notInstalled());
     }
 
-    void noRunWithoutAPluginToAskAbout() {
+    void aPracticeRunLeavesTheRegistryAlone() {
         RackHarness harness;
-        harness.serveCatalog(catalogOf({RackHarness::missingApp(QStringLiteral("absent")),
-                                        harness.pack(QStringLiteral("bass"))}));
+        BundleFixture::App app;
+        app.info = {.version = QStringLiteral("2.0"), .build = QStringLiteral("20")};
+        app.plugins = {{.name = QStringLiteral("AU"),
+                        .info = {.identifier = QStringLiteral("com.velkaro.au.synth")}}};
+        BundleFixture::makeApp(
+            QDir(harness.places().applications).filePath(QStringLiteral("synth.app")), app);
+        harness.serveCatalog(catalogOf({RackHarness::missingApp(QStringLiteral("synth"))}));
         const QString runs = recordRegistryRuns(harness, "exit 0");
 
-        RackOptions options = harness.options();
-        options.installer.checksPluginsAnyway = true;
-        Rack rack(options);
+        Rack rack(harness.options());
         QVERIFY(refreshed(rack));
-        QCOMPARE(rack.items().size(), 2);
+        QCOMPARE(rack.items().first().status, ItemStatus::upToDate(QStringLiteral("2.0")));
         QVERIFY(!QFile::exists(runs));
     }
 
