@@ -29,9 +29,9 @@ struct PluginWait {
 };
 
 // Every installer operation belongs to one of these values. It holds no mutable state and
-// no open resources (a registry snapshot it may share is filled once, then only read). Operations
-// block their thread; failures are thrown as InstallError (what the user is told) or SystemError
-// (what the system reported, passed on unchanged).
+// no open resources (a registry snapshot it may share is filled once, then only read).
+// Operations block their thread; failures are thrown as InstallError (what the user is told)
+// or SystemError (what the system reported, passed on unchanged).
 struct Installer {
     // One install record of a pack.
     struct Record {

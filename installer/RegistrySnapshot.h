@@ -11,10 +11,10 @@
 // alone would give (RegistryListing): an exact identifier, never a part of one.
 //
 // The tool runs when the first identifier is asked about, unless the listing was taken
-// before (`take`, on a worker while there is other waiting to do). A tool that cannot be started,
-// or that outlives its limit, lists nothing, as every question failing would: a listing cut off
-// anywhere could name some plugins and not others. Any thread may ask; the first runs the tool and
-// the others wait for its listing.
+// before (`take`, on a worker while there is other waiting to do). A tool that cannot be
+// started, or that outlives its limit, lists nothing, as every question failing would: a
+// listing cut off anywhere could name some plugins and not others. Any thread may ask; the
+// first runs the tool and the others wait for its listing.
 class RegistrySnapshot {
 public:
     explicit RegistrySnapshot(std::chrono::milliseconds limit = standardLimit());
