@@ -13,8 +13,11 @@
 #include <catalog/Version.h>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostrel/BuildSettings.h>
+
+class RegistrySnapshot;
 
 // How long installing an app waits for the system to list its plugins, and how often it
 // asks. The shipped values are the defaults; tests shorten them.
@@ -26,8 +29,9 @@ struct PluginWait {
 };
 
 // Every installer operation belongs to one of these values. It holds no mutable state and
-// no open resources. Operations block their thread; failures are thrown as InstallError
-// (what the user is told) or SystemError (what the system reported, passed on unchanged).
+// no open resources (a registry snapshot it may share is filled once, then only read).
+// Operations block their thread; failures are thrown as InstallError (what the user is told)
+// or SystemError (what the system reported, passed on unchanged).
 struct Installer {
     // One install record of a pack.
     struct Record {
@@ -42,6 +46,10 @@ struct Installer {
     QString requirement = CodeCheck::developerID();
     // Whether the system's plugin registry lists a plugin identifier; callable from any thread.
     std::function<bool(const QString&)> pluginListed = &Installer::macLists;
+    // One listing of the registry shared by many status questions. When set, status
+    // detection answers every plugin question from it instead of asking pluginListed; the
+    // plugin wait of an install always asks anew.
+    std::shared_ptr<const RegistrySnapshot> registry{};
     bool checksPluginsAnyway = false;
     PluginWait pluginWait{};
     // The PEM certificate that code signatures must chain to.
@@ -57,6 +65,10 @@ struct Installer {
     // read the records file once rather than once per pack.
     ItemStatus status(const CatalogItem& item, const Records& installed) const;
     ItemStatus packStatus(const CatalogItem& item, const Records& installed) const;
+    // A copy whose status detection asks the system's registry once for all its plugin
+    // questions (a RegistrySnapshot, taken at the first question) rather than once per
+    // plugin. A registry question other than the system's (a test's) is kept and asked.
+    Installer withRegistrySnapshot() const;
     static std::optional<Version> version(const QString& app);
     static std::optional<QString> bundleID(const QString& app);
     static QStringList plugins(const QString& app);

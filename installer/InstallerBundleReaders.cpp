@@ -3,7 +3,10 @@
 #include "Installer.h"
 
 #include <QDir>
+#include <QFile>
 #include <charconv>
+#include <dirent.h>
+#include <memory>
 
 namespace {
 
@@ -59,12 +62,19 @@ std::optional<QString> Installer::bundleID(const QString& app) {
 
 QStringList Installer::plugins(const QString& app) {
     const QDir folder(QDir(app).filePath(QStringLiteral("Contents/PlugIns")));
-    const QStringList entries = folder.entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    // The names alone, in the file system's order: nothing about an entry is looked at but its
+    // name, so the folder is read directly rather than through QDir, which would look up
+    // every entry (status detection reads every installed app's folder on each refresh).
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(
+        ::opendir(QFile::encodeName(folder.path()).constData()), &::closedir);
     QStringList found;
-    for (const QString& entry : entries) {
-        if (entry.section(QLatin1Char('.'), -1) == u"appex" && entry.contains(QLatin1Char('.'))) {
-            found.append(folder.filePath(entry));
+    if (!listing) {
+        return found;
+    }
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name.section(QLatin1Char('.'), -1) == u"appex" && name.contains(QLatin1Char('.'))) {
+            found.append(folder.filePath(name));
         }
     }
     return found;

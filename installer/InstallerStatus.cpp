@@ -1,6 +1,7 @@
 // What is on this machine for each catalog item. Nothing here writes or fails: whatever
 // cannot be read counts as absent.
 #include "Installer.h"
+#include "RegistrySnapshot.h"
 #include "SafePath.h"
 
 #include <QDir>
@@ -78,7 +79,8 @@ ItemStatus Installer::status(const CatalogItem& item, const Records& installed) 
             identifiers += pluginIDs(applications.filePath(part.path));
         }
         for (const QString& identifier : identifiers) {
-            if (!pluginListed(identifier)) {
+            const bool listed = registry ? registry->lists(identifier) : pluginListed(identifier);
+            if (!listed) {
                 return ItemStatus::notInstalled();
             }
         }
@@ -87,6 +89,15 @@ ItemStatus Installer::status(const CatalogItem& item, const Records& installed) 
         return *update;
     }
     return statuses.first();
+}
+
+Installer Installer::withRegistrySnapshot() const {
+    Installer copy = *this;
+    const auto* question = pluginListed.target<bool (*)(const QString&)>();
+    if (question && *question == &Installer::macLists) {
+        copy.registry = std::make_shared<const RegistrySnapshot>();
+    }
+    return copy;
 }
 
 ItemStatus Installer::packStatus(const CatalogItem& item) const {

@@ -3,6 +3,17 @@
 #include <QList>
 #include <QStringView>
 
+namespace {
+
+// The identifier a line names, if it names one: the text before the version's parenthesis.
+QStringView identifierOf(QStringView line) {
+    const QStringView entry = line.trimmed();
+    const qsizetype open = entry.indexOf(u'(');
+    return open > 0 ? entry.first(open) : QStringView();
+}
+
+} // namespace
+
 namespace RegistryListing {
 
 bool names(const QString& listing, const QString& identifier) {
@@ -10,13 +21,22 @@ bool names(const QString& listing, const QString& identifier) {
         return false;
     }
     for (QStringView line : QStringView(listing).split(u'\n')) {
-        const QStringView entry = line.trimmed();
-        const qsizetype open = entry.indexOf(u'(');
-        if (open > 0 && entry.first(open) == identifier) {
+        if (identifierOf(line) == identifier) {
             return true;
         }
     }
     return false;
+}
+
+QSet<QString> identifiers(const QString& listing) {
+    QSet<QString> found;
+    for (QStringView line : QStringView(listing).split(u'\n')) {
+        const QStringView identifier = identifierOf(line);
+        if (!identifier.isEmpty()) {
+            found.insert(identifier.toString());
+        }
+    }
+    return found;
 }
 
 } // namespace RegistryListing

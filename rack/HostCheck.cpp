@@ -1,9 +1,9 @@
 #include "HostCheck.h"
 
-#include <QProcess>
+#include <installer/ChildProcess.h>
 #include <installer/Installer.h>
+#include <installer/SystemError.h>
 #include <platform/RunningApplications.h>
-#include <platform/SystemTools.h>
 
 namespace HostCheck {
 
@@ -20,7 +20,7 @@ std::optional<QString> hostName(const QString& bundleID) {
     return std::nullopt;
 }
 
-std::optional<QString> openHost() {
+std::optional<QString> openHost(const QString& processList) {
     for (const QString& bundle : RunningApplications::bundles()) {
         if (const auto id = Installer::bundleID(bundle)) {
             if (auto name = hostName(*id)) {
@@ -29,23 +29,15 @@ std::optional<QString> openHost() {
         }
     }
     // The sibling app's plugin runs as a process of its own inside hosts we cannot name.
-    QProcess pgrep;
-    pgrep.setStandardOutputFile(QProcess::nullDevice());
-    pgrep.start(SystemTools::program(SystemTools::pgrep()),
-                {QStringLiteral("-x"), QStringLiteral("GlimraAU")});
-    // This runs on the main thread: a process list that does not answer in time is stopped
-    // and counts as no host.
-    const auto limit = SystemTools::timeLimit(SystemTools::pgrep());
-    if (!pgrep.waitForFinished(static_cast<int>(limit.count()))) {
-        pgrep.kill();
-        pgrep.waitForFinished(-1);
-        return std::nullopt;
-    }
-    if (pgrep.exitStatus() != QProcess::NormalExit) {
-        return std::nullopt;
-    }
-    if (pgrep.exitCode() == 0) {
-        return QStringLiteral("A music program");
+    // A process list that cannot be started or does not answer in time is stopped and
+    // counts as no host.
+    try {
+        const ChildProcess::Result found = ChildProcess::run(
+            processList, {QStringLiteral("-x"), QStringLiteral("GlimraAU")}, answerLimit);
+        if (found.succeeded()) {
+            return QStringLiteral("A music program");
+        }
+    } catch (const SystemError&) {
     }
     return std::nullopt;
 }

@@ -145,8 +145,9 @@ private:
     void noteRows();
 
     QCoro::Task<> fetchCatalog();
-    void apply(const Catalog& catalog);
+    void apply(const Catalog& catalog, const Installer& installer);
     QCoro::Task<> runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopToken> stop);
+    QCoro::Task<> askHostThenBegin();
     void finish(const std::optional<QString>& failure, const QStringList& notes);
     QCoro::Task<> moveSelf();
     void relaunch(const std::optional<QString>& bundle);
@@ -169,5 +170,6 @@ private:
     std::optional<Notice> m_notice;
     std::shared_ptr<StopToken> m_job;
     bool m_willRelaunch = false;
+    bool m_askingHost = false;
     QList<CatalogItem> m_lastQueue;
 };

@@ -42,5 +42,5 @@ std::function<std::optional<std::int64_t>(const QString&)> RackOptions::defaultV
 }
 
 std::function<std::optional<QString>()> RackOptions::defaultOpenHost() {
-    return &HostCheck::openHost;
+    return [] { return HostCheck::openHost(); };
 }

@@ -41,7 +41,9 @@ struct RackOptions {
     // Free bytes on the volume that holds a path (or its nearest existing ancestor); none
     // when it cannot be measured.
     std::function<std::optional<std::int64_t>(const QString&)> volumeSpare = defaultVolumeSpare();
-    // The name of an open music program that hosts the maker's plugins, if any.
+    // The name of an open music program that hosts the maker's plugins, if any. It may
+    // block; the rack asks it on a worker thread and counts no answer within
+    // HostCheck::answerLimit as none.
     std::function<std::optional<QString>()> openHost = defaultOpenHost();
     std::shared_ptr<Desktop> desktop = std::make_shared<SystemDesktop>();
 

@@ -5,7 +5,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QThreadPool>
 #include <catalog/CatalogError.h>
+#include <installer/RegistrySnapshot.h>
 
 namespace {
 
@@ -64,6 +66,15 @@ QCoro::Task<> Rack::fetchCatalog() {
     const QString support = m_options.installer.places.support;
     TransferLimits limits = m_options.transferLimits(m_options.fetchTimeout);
 
+    // One listing of the plugin registry answers every plugin question of this catalog: a
+    // tool run per plugin would hold the window for seconds with hundreds of products. It is
+    // taken on a worker while the catalog downloads, so the window does not wait for it; a
+    // practice run that leaves the registry alone never takes it.
+    const Installer installer = m_options.installer.withRegistrySnapshot();
+    if (installer.registry && (!installer.places.isPretend || installer.checksPluginsAnyway)) {
+        QThreadPool::globalInstance()->start([registry = installer.registry] { registry->take(); });
+    }
+
     // Both files are fetched before either answer is judged.
     limits.maximumBytes = m_options.catalogByteLimit;
     auto catalogFetch = fetch(m_network, catalogURL, limits);
@@ -89,7 +100,7 @@ QCoro::Task<> Rack::fetchCatalog() {
         if (!CatalogFreshness::isAcceptable(verified, highest, m_options.now())) {
             throw CatalogError::badSignature();
         }
-        apply(verified);
+        apply(verified, installer);
         if (verified.published && (!highest || *verified.published > *highest)) {
             // A file that cannot be written only weakens the next check; the list is good.
             CatalogFreshness::remember(support, *verified.published);

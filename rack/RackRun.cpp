@@ -1,14 +1,17 @@
 #include "Download.h"
 #include "DownloadError.h"
+#include "HostCheck.h"
 #include "InstallStep.h"
 #include "OwnEntry.h"
 #include "Rack.h"
 
 #include <QCoroFuture>
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -65,9 +68,36 @@ void Rack::start() {
         return item.kind == CatalogItem::Kind::app && (!m_ostrel || item.id != m_ostrel->item.id);
     });
     if (replacesApps) {
-        if (const auto host = m_options.openHost()) {
+        askHostThenBegin();
+        return;
+    }
+    begin();
+}
+
+QCoro::Task<> Rack::askHostThenBegin() {
+    // START pressed again while the question is out asks nothing more.
+    if (m_askingHost) {
+        co_return;
+    }
+    m_askingHost = true;
+    QPointer<Rack> self(this);
+    // The process list may take its time or hang; the window goes on meanwhile.
+    QFutureWatcher<std::optional<QString>> watcher;
+    watcher.setFuture(QtConcurrent::run(m_options.openHost));
+    const auto answered =
+        co_await qCoro(&watcher, &QFutureWatcherBase::finished, HostCheck::answerLimit);
+    if (!self) {
+        co_return;
+    }
+    m_askingHost = false;
+    // A refresh may have begun meanwhile; the press then counts for nothing.
+    if (m_phase.kind != Ready) {
+        co_return;
+    }
+    if (answered) {
+        if (const std::optional<QString> host = watcher.result()) {
             setHostWarning(host);
-            return;
+            co_return;
         }
     }
     begin();

@@ -29,14 +29,12 @@ std::int64_t saturatingSum(std::int64_t a, std::int64_t b) {
 
 } // namespace
 
-void Rack::apply(const Catalog& catalog) {
-    const Installer& installer = m_options.installer;
+void Rack::apply(const Catalog& catalog, const Installer& installer) {
     // Read once for the whole catalog: every pack row looks its record up in it.
     const Installer::Records installed = installer.records();
 
-    // Working out an app's status may run the plugin registry tool once per plugin, which
-    // dominates the time; the products are independent of each other, so they are worked
-    // out side by side (in catalog order in the result).
+    // Status detection reads a few files per product; the products are independent of each
+    // other, so they are worked out side by side (in catalog order in the result).
     const QList<RackItem> rows =
         QtConcurrent::blockingMapped(catalog.products, [&](const CatalogItem& product) {
             return rowFor(installer, installed, product);

@@ -274,9 +274,19 @@ bool RackInstallTest::ready(Rack& rack) {
 }
 
 bool RackInstallTest::runEnded(Rack& rack) {
-    return QTest::qWaitFor(
-        [&] { return rack.phase().kind != Rack::Working && rack.phase().kind != Rack::Loading; },
+    // A run that replaces apps begins only once the host question has been answered.
+    bool begun = rack.phase().kind == Rack::Working;
+    const QMetaObject::Connection watch = QObject::connect(&rack, &Rack::phaseChanged, &rack, [&] {
+        begun = begun || rack.phase().kind == Rack::Working;
+    });
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            return begun && rack.phase().kind != Rack::Working &&
+                   rack.phase().kind != Rack::Loading;
+        },
         120000);
+    QObject::disconnect(watch);
+    return ended;
 }
 
 QString RackInstallTest::installedVersion(const QString& bundle) const {

@@ -135,7 +135,18 @@ bool refreshed(Rack& rack) {
 }
 
 bool runEnded(Rack& rack) {
-    return QTest::qWaitFor(
-        [&] { return rack.phase().kind != Rack::Working && rack.phase().kind != Rack::Loading; },
+    // A run that replaces apps begins only once the host question has been answered, so it
+    // may not have begun yet.
+    bool begun = rack.phase().kind == Rack::Working;
+    const QMetaObject::Connection watch = QObject::connect(&rack, &Rack::phaseChanged, &rack, [&] {
+        begun = begun || rack.phase().kind == Rack::Working;
+    });
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            return begun && rack.phase().kind != Rack::Working &&
+                   rack.phase().kind != Rack::Loading;
+        },
         30000);
+    QObject::disconnect(watch);
+    return ended;
 }

@@ -73,5 +73,6 @@ bool packInstalled(const RackHarness& harness, const QString& id);
 
 // Calls refresh() and waits until the rack has left the loading phase.
 bool refreshed(Rack& rack);
-// Waits until a run has ended (the phase left working and the following refresh settled).
+// Waits until a run has begun, if it has not yet, and ended (the phase left working and the
+// following refresh settled).
 bool runEnded(Rack& rack);

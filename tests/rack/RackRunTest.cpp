@@ -225,7 +225,8 @@ private slots:
 
         rack.start();
 
-        QCOMPARE(rack.hostWarning(), QStringLiteral("Logic Pro"));
+        QTRY_COMPARE(rack.hostWarning(), QStringLiteral("Logic Pro"));
+        QCOMPARE(harness.hostChecks, 1);
         QCOMPARE(rack.phase(), Rack::Phase::ready());
         QCOMPARE(harness.spareAskedFor, QStringList());
     }

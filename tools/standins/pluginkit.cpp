@@ -4,8 +4,9 @@
 //                         exists, one line each: "    ID(VERSION)\tPATH"
 //   pluginkit -m          lists every registered plugin whose bundle still exists
 //
-// The program asks the registry once per plugin identifier, so this tool starts often; it is
-// written without Qt because loading Qt costs several times more than the work itself. The
+// The program lists the whole registry on every refresh and asks about single identifiers
+// while it waits after an install, so this tool starts often; it is written without Qt
+// because loading Qt costs several times more than the work itself. The
 // registry is <data>/ostrel-standins/pluginkit.json (<data> as the desktop defines it: the
 // XDG data home), a JSON array of {"identifier", "path"} objects, changed under an exclusive
 // lock on a file beside it and replaced whole by renaming, so readers never see half of it.

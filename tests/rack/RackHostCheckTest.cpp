@@ -1,0 +1,105 @@
+#include "RackHarness.h"
+
+#include <BundleFixture.h>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <rack/HostCheck.h>
+
+// START asks whether a music program is open without holding up the window, and a process
+// list that does not answer in time counts as none.
+class RackHostCheckTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theWindowGoesOnWhileTheHostIsAsked_data() {
+        QTest::addColumn<QByteArray>("processList");
+        QTest::addColumn<bool>("hangs");
+        QTest::addColumn<QString>("host");
+
+        QTest::addRow("a plugin process runs")
+            << QByteArray("exit 0") << false << QStringLiteral("A music program");
+        QTest::addRow("none runs") << QByteArray("exit 1") << false << QString();
+        // "exec" makes the shell itself the sleeper, so the process that hangs is the one
+        // that must be stopped.
+        QTest::addRow("the process list hangs")
+            << QByteArray("echo $$ > \"$0.pid\"; exec sleep 600") << true << QString();
+        QTest::addRow("the process list cannot be started") << QByteArray() << false << QString();
+    }
+
+    void theWindowGoesOnWhileTheHostIsAsked() {
+        QFETCH(QByteArray, processList);
+        QFETCH(bool, hangs);
+        QFETCH(QString, host);
+
+        RackHarness harness;
+        harness.serveCatalog(catalogOf({RackHarness::missingApp(QStringLiteral("synth"))}));
+        const QString tool = harness.temp.filePath(QStringLiteral("pgrep"));
+        const QString asked = tool + QStringLiteral(".asked");
+        if (!processList.isEmpty()) {
+            BundleFixture::writeFile(tool, "#!/bin/sh\necho \"$*\" >> '" +
+                                               QFile::encodeName(asked) + "'\n" + processList +
+                                               "\n");
+            QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        RackOptions options = harness.options();
+        options.openHost = [tool] { return HostCheck::openHost(tool); };
+        Rack rack(options);
+        QVERIFY(refreshed(rack));
+
+        // The main thread's event loop turns while the question is out: this timer fires.
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticker.start(20);
+        std::optional<int> ticksAtAnswer;
+        const auto answered = [&] {
+            if (!ticksAtAnswer) {
+                ticksAtAnswer = ticks;
+            }
+        };
+        connect(&rack, &Rack::hostWarningChanged, this, answered);
+        connect(&rack, &Rack::phaseChanged, this, [&] {
+            if (rack.phase().kind == Rack::Working) {
+                answered();
+            }
+        });
+
+        rack.start();
+        // Pressed again while the question is out: nothing more is asked.
+        rack.start();
+        QCOMPARE(rack.phase(), Rack::Phase::ready());
+        QCOMPARE(rack.hostWarning(), std::nullopt);
+        QVERIFY(!ticksAtAnswer);
+
+        QVERIFY(QTest::qWaitFor([&] { return ticksAtAnswer.has_value(); },
+                                int(HostCheck::answerLimit.count()) + 5000));
+        if (host.isEmpty()) {
+            // No host: the run began.
+            QCOMPARE(rack.hostWarning(), std::nullopt);
+        } else {
+            QCOMPARE(rack.hostWarning(), host);
+            QCOMPARE(rack.phase(), Rack::Phase::ready());
+        }
+        if (!processList.isEmpty()) {
+            QFile file(asked);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("-x GlimraAU\n"));
+        }
+
+        if (hangs) {
+            QVERIFY2(*ticksAtAnswer > 0, "the main thread waited for the process list");
+            // The hanging process list is stopped, not left behind.
+            QFile pidFile(tool + QStringLiteral(".pid"));
+            QVERIFY(pidFile.open(QIODevice::ReadOnly));
+            const pid_t pid = pidFile.readAll().trimmed().toInt();
+            QVERIFY(pid > 0);
+            QTRY_VERIFY(::kill(pid, 0) != 0);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(RackHostCheckTest)
+#include "RackHostCheckTest.moc"
