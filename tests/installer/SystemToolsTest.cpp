@@ -162,7 +162,10 @@ void SystemToolsTest::runnerFromManyThreads() {
 void SystemToolsTest::childStartsWithCleanSignals() {
     // A worker thread that blocks every signal and a program that ignores SIGPIPE must not
     // pass either on: a tool writing into a closed pipe has to end, and one told to stop has to.
-    const QString tool = fakeTool(u"signals"_s, "grep -E '^Sig(Blk|Ign)' /proc/$$/status");
+    // grep reads its own status: the shell's own mask changes for a moment while it waits for
+    // a child, so reading the shell's from a child is a race.
+    const QString tool =
+        fakeTool(u"signals"_s, "exec grep -E '^Sig(Blk|Ign)' /proc/self/status");
     const auto previousPipeAction = std::signal(SIGPIPE, SIG_IGN);
     QString report;
     std::thread worker([&] {
