@@ -39,7 +39,8 @@ class Rack : public QObject {
     Q_PROPERTY(bool hasNotice READ hasNotice NOTIFY noticeChanged)
     // Empty while there is none.
     Q_PROPERTY(RackNotice notice READ noticeValue NOTIFY noticeChanged)
-    Q_PROPERTY(qint64 queueBytes READ queueBytes NOTIFY queueChanged)
+    // QML has no 64-bit integer: its numbers are doubles, exact up to 8 PiB.
+    Q_PROPERTY(double queueBytes READ queueBytesForViews NOTIFY queueChanged)
     Q_PROPERTY(int queueCount READ queueCount NOTIFY queueChanged)
     Q_PROPERTY(bool ostrelMustMove READ ostrelMustMove CONSTANT)
 
@@ -83,6 +84,7 @@ public:
     // What START would install, in run order, and the sum of its archive sizes.
     QList<CatalogItem> queue() const;
     virtual std::int64_t queueBytes() const;
+    double queueBytesForViews() const { return static_cast<double>(queueBytes()); }
     virtual int queueCount() const { return static_cast<int>(queue().size()); }
     // True while the program runs from the system's quarantine location, where it cannot
     // replace itself.

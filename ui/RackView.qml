@@ -117,7 +117,8 @@ Item {
                 Loader {
                     objectName: "startBar"
                     Layout.fillWidth: true
-                    Layout.preferredHeight: item ? item.implicitHeight : 0
+                    // A loader is as high as what it holds wants to be.
+                    Layout.preferredHeight: implicitHeight
                     sourceComponent: startBar
                 }
 

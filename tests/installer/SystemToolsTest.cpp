@@ -164,8 +164,7 @@ void SystemToolsTest::childStartsWithCleanSignals() {
     // pass either on: a tool writing into a closed pipe has to end, and one told to stop has to.
     // grep reads its own status: the shell's own mask changes for a moment while it waits for
     // a child, so reading the shell's from a child is a race.
-    const QString tool =
-        fakeTool(u"signals"_s, "exec grep -E '^Sig(Blk|Ign)' /proc/self/status");
+    const QString tool = fakeTool(u"signals"_s, "exec grep -E '^Sig(Blk|Ign)' /proc/self/status");
     const auto previousPipeAction = std::signal(SIGPIPE, SIG_IGN);
     QString report;
     std::thread worker([&] {
