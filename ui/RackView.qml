@@ -1,5 +1,8 @@
-pragma ComponentBehavior: Bound
-
+// Everything inside is built anew per theme (the Repeater below) and the slots are components,
+// so their bindings reach the root's rack and state by id from inside a component. Binding the
+// components to their scope would let qmllint follow that, but Qt 6.4 cannot instantiate bound
+// components from a Loader or a list's footer, so this one check is off here.
+// qmllint disable unqualified
 import QtQuick
 import Ostrel.Themes
 import Ostrel.Ui
