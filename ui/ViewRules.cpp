@@ -1,8 +1,6 @@
-#include <installer/ItemStatus.h>
 #include <ostrel/BuildSettings.h>
 #include <themes/QmlTheme.h>
 #include <themes/ThemeStore.h>
-#include <ui/PanelLook.h>
 #include <ui/PickerRules.h>
 #include <ui/RowRules.h>
 #include <ui/StartBarRules.h>
