@@ -25,12 +25,27 @@ void Rack::setPhase(const Phase& phase) {
     }
 }
 
-void Rack::setItems(const QList<RackItem>& items) {
-    if (!std::equal(m_items.begin(), m_items.end(), items.begin(), items.end())) {
-        m_items = items;
-        emit itemsChanged();
-        noteRows();
+void Rack::setRows(const QList<RackItem>& items, const QSet<QString>& ticked) {
+    const bool itemsDiffer =
+        !std::equal(m_items.begin(), m_items.end(), items.begin(), items.end());
+    const bool ticksDiffer = m_ticked != ticked;
+    if (!itemsDiffer && !ticksDiffer) {
+        return;
     }
+    // Both are stored before either is announced, so a listener sees rows and ticks agree.
+    if (itemsDiffer) {
+        m_items = items;
+    }
+    if (ticksDiffer) {
+        m_ticked = ticked;
+    }
+    if (itemsDiffer) {
+        emit itemsChanged();
+    }
+    if (ticksDiffer) {
+        emit tickedChanged();
+    }
+    noteRows();
 }
 
 void Rack::setComing(const QList<ComingItem>& coming) {
@@ -45,14 +60,6 @@ void Rack::setOstrel(const std::optional<RackItem>& ostrel) {
         m_ostrel = ostrel;
         emit ostrelChanged();
         noteQueue();
-    }
-}
-
-void Rack::setTicked(const QSet<QString>& ticked) {
-    if (m_ticked != ticked) {
-        m_ticked = ticked;
-        emit tickedChanged();
-        noteRows();
     }
 }
 

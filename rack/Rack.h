@@ -13,7 +13,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <catalog/Catalog.h>
 #include <cstdint>
@@ -131,10 +130,12 @@ signals:
 
 protected:
     void setPhase(const Phase& phase);
-    void setItems(const QList<RackItem>& items);
+    void setItems(const QList<RackItem>& items) { setRows(items, m_ticked); }
     void setComing(const QList<ComingItem>& coming);
     void setOstrel(const std::optional<RackItem>& ostrel);
-    void setTicked(const QSet<QString>& ticked);
+    void setTicked(const QSet<QString>& ticked) { setRows(m_items, ticked); }
+    // Rows and ticks together, so a refresh that changes both updates the list once.
+    void setRows(const QList<RackItem>& items, const QSet<QString>& ticked);
     void setProgress(double progress);
     void setMessage(const QString& message);
     // After any change of rows, ticks or the own entry: announces the queue if it changed.

@@ -63,10 +63,9 @@ void Rack::apply(const Catalog& catalog, const Installer& installer) {
         }
     }
 
-    setItems(rows);
+    setRows(rows, ticks);
     setComing(catalog.coming.value_or(QList<ComingItem>()));
     setOstrel(own);
-    setTicked(ticks);
 }
 
 void Rack::toggle(const QString& id) {

@@ -13,8 +13,6 @@ Item {
     // The window's rack: openComing(id).
     required property Rack rack
 
-    readonly property bool hasLink: item.hasLink
-
     objectName: "comingModule"
     implicitHeight: row.implicitHeight + 32
 
@@ -127,8 +125,8 @@ Item {
             objectName: "moreKey"
             Layout.preferredWidth: 64
             Layout.preferredHeight: 44
-            visible: coming.hasLink
-            Accessible.ignored: !coming.hasLink
+            visible: coming.item.hasLink
+            Accessible.ignored: !coming.item.hasLink
             face: ThemeStore.current.knobCapTop
             ink: ThemeStore.current.labelText
             text: "MORE"
