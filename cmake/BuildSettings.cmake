@@ -1,6 +1,7 @@
 # The program's build settings. There is no configuration file, command line or
 # environment switch: these cache variables are all there is, and they reach the
-# code through one generated header, <ostrel/BuildSettings.h>.
+# code through <ostrel/BuildSettings.h>, whose values are compiled into one generated source
+# (the static library ostrel_settings), so a changed setting recompiles only that file.
 
 set(OSTREL_CATALOG_URL "https://downloads.velkaroaudio.com/ostrel/catalog.json"
     CACHE STRING "Where the signed product catalog is fetched from (https, path ends in /ostrel/catalog.json)")
@@ -37,7 +38,8 @@ if(OSTREL_EXTRA_TLS_ROOT)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${OSTREL_EXTRA_TLS_ROOT}")
 endif()
 
-configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in
-               ${CMAKE_BINARY_DIR}/generated/ostrel/BuildSettings.h @ONLY)
-add_library(ostrel_settings INTERFACE)
-target_include_directories(ostrel_settings INTERFACE ${CMAKE_BINARY_DIR}/generated)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.cpp.in
+               ${CMAKE_BINARY_DIR}/generated/BuildSettings.cpp @ONLY)
+add_library(ostrel_settings STATIC ${CMAKE_BINARY_DIR}/generated/BuildSettings.cpp
+                                   ${CMAKE_CURRENT_LIST_DIR}/settings/ostrel/BuildSettings.h)
+target_include_directories(ostrel_settings PUBLIC ${CMAKE_CURRENT_LIST_DIR}/settings)
