@@ -1,3 +1,4 @@
+#include <Archivers.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -56,7 +57,14 @@ QStringList everythingIn(const QString& folder) {
     return found;
 }
 
+// Decomposed (as macOS hands names to archivers) and composed forms of the same names.
+const QString decomposedFolder = QString::fromUtf8("Pla\u0301tano U\u0308ber");
+const QString decomposedFile = QString::fromUtf8("Cafe\u0301.txt");
+const QString composedFile = QString::fromUtf8("Caf\u00e9.txt");
+
 } // namespace
+
+Q_DECLARE_METATYPE(Archivers::Shape)
 
 class DittoTest : public QObject {
     Q_OBJECT
@@ -70,6 +78,8 @@ private slots:
     void refusesDamagedArchives();
     void refusesNamesThatAreNotUtf8_data();
     void refusesNamesThatAreNotUtf8();
+    void keepsNamesByteForByte_data();
+    void keepsNamesByteForByte();
     void unpackingDropsWriteRightsOfOthers();
     void copyingDropsWriteRightsOfOthers();
     void copiesBundleWithModesLinksTimesAndAttributes();
@@ -276,6 +286,39 @@ void DittoTest::refusesNamesThatAreNotUtf8() {
     QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive, dest}), 1);
     // What came before the refused entry may stay; the entry itself was never written.
     QCOMPARE(everythingIn(dest), QStringList({QStringLiteral("App"), QStringLiteral("App/a.txt")}));
+}
+
+void DittoTest::keepsNamesByteForByte_data() {
+    QTest::addColumn<Archivers::Shape>("shape");
+    using Archivers::Shape;
+    QTest::addRow("Info-ZIP") << Shape::infoZip;
+    QTest::addRow("bsdtar") << Shape::bsdtar;
+    QTest::addRow("Python with the UTF-8 flag") << Shape::pythonUtf8;
+    QTest::addRow("Unicode path field") << Shape::pythonUnicodePathField;
+    QTest::addRow("data descriptors") << Shape::pythonDataDescriptors;
+    QTest::addRow("zip64 headers") << Shape::pythonZip64;
+}
+
+// A decomposed name beside its composed twin: any normalisation on the way either renames
+// one or makes them collide.
+void DittoTest::keepsNamesByteForByte() {
+    QFETCH(Archivers::Shape, shape);
+    QTemporaryDir root;
+    const QString source = root.filePath(QStringLiteral("source"));
+    const QString folder = source + u'/' + decomposedFolder;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFile(folder + u'/' + decomposedFile, "decomposed"));
+    QVERIFY(writeFile(folder + u'/' + composedFile, "composed"));
+    QVERIFY(QFile::link(decomposedFile, folder + QStringLiteral("/link")));
+    const QString archive = root.filePath(QStringLiteral("names.zip"));
+    QVERIFY(Archivers::zip(shape, source, archive));
+    const QString dest = root.filePath(QStringLiteral("dest"));
+
+    QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive, dest}), 0);
+    QCOMPARE(everythingIn(dest), everythingIn(source));
+    QCOMPARE(contents(dest + u'/' + decomposedFolder + u'/' + decomposedFile), "decomposed");
+    QCOMPARE(contents(dest + u'/' + decomposedFolder + u'/' + composedFile), "composed");
+    QCOMPARE(linkTarget(dest + u'/' + decomposedFolder + QStringLiteral("/link")), decomposedFile);
 }
 
 void DittoTest::unpackingDropsWriteRightsOfOthers() {

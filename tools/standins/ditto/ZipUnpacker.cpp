@@ -3,6 +3,7 @@
 #include "ArchiveCopy.h"
 #include "ArchiveHandles.h"
 #include "PathRules.h"
+#include "RawNameSource.h"
 #include "ToolFailure.h"
 #include "TreeCopier.h"
 
@@ -17,9 +18,6 @@
 namespace {
 
 using ArchiveCopy::fail;
-
-// Large enough that reading costs few system calls, small enough to keep memory flat.
-constexpr std::size_t readBlockSize = 256 * 1024;
 
 // Entries are written by relative name from inside the folder, so that libarchive's own
 // checks cover every component below it: absolute names, ".." and writing through a link.
@@ -83,8 +81,8 @@ void unpack(const std::string& archivePath, const std::string& folder) {
     // Only the reader that starts from the central directory at the end: reading the entries
     // one after another from the front would accept an archive whose end was cut off.
     archive_read_support_format_zip_seekable(reader.get());
-    if (archive_read_open_filename(reader.get(), archivePath.c_str(), readBlockSize) !=
-        ARCHIVE_OK) {
+    RawNameSource source(archivePath);
+    if (source.openIn(reader.get()) != ARCHIVE_OK) {
         if (!isEmptyZip(archivePath)) {
             fail(reader.get(), "can't open " + archivePath);
         }
