@@ -60,6 +60,7 @@ RawNameSource::~RawNameSource() {
 }
 
 int RawNameSource::openIn(archive* reader) {
+    m_position = 0;
     archive_read_set_callback_data(reader, this);
     archive_read_set_read_callback(reader, &RawNameSource::read);
     archive_read_set_seek_callback(reader, &RawNameSource::seek);

@@ -20,7 +20,8 @@ public:
     RawNameSource(const RawNameSource&) = delete;
     RawNameSource& operator=(const RawNameSource&) = delete;
 
-    // Opens `reader` on the archive; libarchive's status.
+    // Opens `reader` on the archive, from its start; libarchive's status. One source serves
+    // one reader at a time.
     int openIn(archive* reader);
 
 private:
