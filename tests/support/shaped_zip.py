@@ -73,7 +73,7 @@ def entries(source):
             yield prefix + name, os.path.join(folder, name)
 
 
-def info(name, path, zip64):
+def info(name, path):
     st = os.lstat(path)
     entry = zipfile.ZipInfo(name + ("/" if stat.S_ISDIR(st.st_mode) else ""))
     entry.create_system = 3
@@ -88,20 +88,17 @@ def write(archive, entry, data, zip64):
 
 
 def clear_utf8_flags(path):
-    """Clears the UTF-8 flag and adds the Unicode path field (0x7075) in every header."""
-    with open(path, "rb") as f:
-        data = bytearray(f.read())
-    out = bytearray()
-    with zipfile.ZipFile(io.BytesIO(bytes(data))) as archive:
-        infos = archive.infolist()
+    """Rewrites the archive with Info-ZIP's Unicode path field (0x7075) on every entry, then
+    clears the UTF-8 flag in every header, so that only the field says the names are UTF-8."""
+    with zipfile.ZipFile(path) as source:
+        entries = [(entry, source.read(entry)) for entry in source.infolist()]
     rebuilt = io.BytesIO()
     with zipfile.ZipFile(rebuilt, "w") as archive:
-        for entry in infos:
+        for entry, data in entries:
             raw = entry.filename.encode("utf-8")
-            field = struct.pack("<B", 1) + struct.pack("<I", zlib.crc32(raw)) + raw
+            field = struct.pack("<BI", 1, zlib.crc32(raw)) + raw
             entry.extra = struct.pack("<HH", 0x7075, len(field)) + field
-            with zipfile.ZipFile(io.BytesIO(bytes(data))) as source:
-                archive.writestr(entry, source.read(entry.filename))
+            archive.writestr(entry, data)
     out = bytearray(rebuilt.getvalue())
     for signature, flags_at in ((b"PK\x03\x04", 6), (b"PK\x01\x02", 8)):
         at = out.find(signature)
@@ -126,7 +123,7 @@ def main():
         with zipfile.ZipFile(target, "w") as archive:
             made_folders = set()
             for name, path in entries(options.source):
-                entry, st = info(name, path, options.zip64)
+                entry, st = info(name, path)
                 if stat.S_ISLNK(st.st_mode):
                     archive.writestr(entry, os.readlink(path))
                     continue
