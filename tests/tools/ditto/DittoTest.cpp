@@ -410,6 +410,9 @@ void DittoTest::appleDoublesThatFitNothingAreDropped_data() {
     QTest::addRow("not AppleDouble") << QStringLiteral("App/._a.txt") << QByteArray("junk");
     QTest::addRow("value outside the file")
         << QStringLiteral("App/._a.txt") << appleDouble("com.velkaro.origin", "x", 1u << 30);
+    QTest::addRow("larger than any attribute")
+        << QStringLiteral("App/._a.txt")
+        << appleDouble("com.velkaro.origin", QByteArray(2 * 1024 * 1024, 'x'));
     QTest::addRow("AppleDouble of a __MACOSX entry")
         << QStringLiteral("__MACOSX/App/.___MACOSX") << good;
     QTest::addRow("other file in __MACOSX") << QStringLiteral("__MACOSX/App/notes") << good;
