@@ -28,8 +28,12 @@ std::optional<QByteArray> readFile(const QString& path) {
     return file.readAll();
 }
 
-QString layoutPath(const QString& bundle, std::string_view relative) {
-    return bundle + u'/' + QString::fromLatin1(relative.data(), qsizetype(relative.size()));
+QString text(std::string_view name) {
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
+QString pathIn(const QString& folder, std::string_view name) {
+    return folder + u'/' + text(name);
 }
 
 CertificateFacts factsOf(X509* certificate) {
@@ -162,17 +166,22 @@ bool check(const QString& bundle, const QString& requirement, const QByteArray& 
         }
     }
 
-    const QDir signatureFolder(layoutPath(bundle, CodeSignatureLayout::folder));
-    const QStringList expected{QStringLiteral("CodeResources"), QStringLiteral("CodeSignature")};
+    const std::optional<QByteArray> relative = CodeSignatureLayout::folderOf(bundle);
+    if (!relative) {
+        return false;
+    }
+    const QDir signatureFolder(bundle + u'/' + QFile::decodeName(*relative));
+    const QStringList expected{text(CodeSignatureLayout::manifestName),
+                               text(CodeSignatureLayout::signatureName)};
     if (signatureFolder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                       QDir::NoDotAndDotDot,
                                   QDir::Name) != expected) {
         return false;
     }
     const std::optional<QByteArray> signedList =
-        readFile(layoutPath(bundle, CodeSignatureLayout::manifestFile));
+        readFile(pathIn(signatureFolder.path(), CodeSignatureLayout::manifestName));
     const std::optional<QByteArray> signature =
-        readFile(layoutPath(bundle, CodeSignatureLayout::signatureFile));
+        readFile(pathIn(signatureFolder.path(), CodeSignatureLayout::signatureName));
     if (!signedList || !signature) {
         return false;
     }
