@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <installer/InstallError.h>
 #include <installer/InstallLock.h>
+#include <installer/OwnBundle.h>
 #include <installer/Recovery.h>
 #include <limits>
 #include <platform/ByteCountFormatter.h>
@@ -51,6 +52,8 @@ struct Rack::Run {
     std::optional<CatalogItem> own;
     std::optional<qsizetype> ownUpdate;
     std::optional<QString> ownLocation;
+    // Where the program itself lives, which only its own entry may replace.
+    QStringList ownBundles;
     Installer installer;
     TransferLimits limits;
 };
@@ -143,6 +146,8 @@ void Rack::begin() {
     }
     run->ownLocation = m_options.runningBundle;
     run->installer = m_options.installer;
+    run->ownBundles =
+        OwnBundle::locations(run->installer.places.applications, run->ownLocation, run->own);
     run->limits = m_options.transferLimits(m_options.downloadIdleLimit);
     m_job = std::make_shared<StopToken>();
     runJob(run, m_job);
@@ -188,8 +193,12 @@ QCoro::Task<> Rack::runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopT
         const CatalogItem& item = run->queue[index];
         const bool isOwn = run->ownUpdate == index;
         // Only the own entry itself may install over the running program; anything else
-        // that claims to be it is refused before it is even downloaded.
-        if (!isOwn && run->own && OwnEntry::isClaimedBy(item, *run->own)) {
+        // that claims to be it, or whose bundles or `replaces` would land on it, is refused
+        // before it is even downloaded.
+        const bool claimsOwn = run->own && OwnEntry::isClaimedBy(item, *run->own);
+        if (!isOwn &&
+            (claimsOwn ||
+             OwnBundle::firstReaching(item, run->installer.places.applications, run->ownBundles))) {
             finish(InstallError::wrongContents(item.name).errorDescription(), notes);
             co_return;
         }

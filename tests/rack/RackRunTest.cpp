@@ -1,10 +1,12 @@
 #include "RackHarness.h"
 
+#include <BundleFixture.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
+#include <TreeSnapshot.h>
 #include <installer/InstallError.h>
 #include <installer/Installer.h>
 
@@ -297,6 +299,90 @@ private slots:
         QVERIFY(!QFile::exists(*harness.runningBundle));
         QCOMPARE(harness.desktop->relaunched, QStringList());
         QCOMPARE(harness.leftovers(), QStringList());
+    }
+
+    // No entry but the program's own may replace or remove the program: not by a part's path,
+    // nor by a `replaces` path, whatever identifier it carries.
+    void aProductReachingTheProgramsBundleIsRefused_data() {
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<QJsonArray>("parts");
+        QTest::addColumn<QJsonArray>("replaces");
+        const auto part = [](const QString& path, const QString& identifier) {
+            return QJsonObject{{QStringLiteral("path"), path},
+                               {QStringLiteral("bundleID"), identifier}};
+        };
+        const QString running = QStringLiteral("Downloads/Velkaro Ostrel.app");
+        const QJsonArray synth{part(QStringLiteral("Synth.app"), QStringLiteral("com.x.synth"))};
+        QTest::addRow("part path is the program's copy in Applications")
+            << running
+            << QJsonArray{part(QStringLiteral("Velkaro Ostrel.app"), QStringLiteral("com.x.other"))}
+            << QJsonArray{};
+        QTest::addRow("part path names it in other letters")
+            << running
+            << QJsonArray{part(QStringLiteral("velkaro OSTREL.app"), QStringLiteral("com.x.other"))}
+            << QJsonArray{};
+        QTest::addRow("part path lies inside the program's bundle")
+            << running
+            << QJsonArray{part(QStringLiteral("Velkaro Ostrel.app/Contents/Helpers/x.app"),
+                               QStringLiteral("com.x.other"))}
+            << QJsonArray{};
+        QTest::addRow("part path holds the running bundle")
+            << QStringLiteral("Applications/Tools/Velkaro Ostrel.app")
+            << QJsonArray{part(QStringLiteral("Tools"), QStringLiteral("com.x.other"))}
+            << QJsonArray{};
+        QTest::addRow("replaces path is the program's copy in Applications")
+            << running << synth
+            << QJsonArray{part(QStringLiteral("Velkaro Ostrel.app"),
+                               QStringLiteral("com.velkaroaudio.ostrel"))};
+        QTest::addRow("replaces path is the running bundle")
+            << QStringLiteral("Applications/Ostrel Beta.app") << synth
+            << QJsonArray{part(QStringLiteral("Ostrel Beta.app"), QStringLiteral("com.x.beta"))};
+    }
+
+    void aProductReachingTheProgramsBundleIsRefused() {
+        QFETCH(QString, running);
+        QFETCH(QJsonArray, parts);
+        QFETCH(QJsonArray, replaces);
+        RackHarness harness;
+        const QString applications = harness.places().applications;
+        harness.runningBundle = harness.temp.filePath(running);
+        BundleFixture::writeFile(*harness.runningBundle + QStringLiteral("/Contents/Info.plist"),
+                                 "running");
+        BundleFixture::writeFile(applications +
+                                     QStringLiteral("/Velkaro Ostrel.app/Contents/Info.plist"),
+                                 "copy in Applications");
+        QJsonObject own = RackHarness::missingApp(QStringLiteral("ostrel"));
+        own.insert(QStringLiteral("appName"), QStringLiteral("Velkaro Ostrel.app"));
+        own.insert(QStringLiteral("bundleID"), QStringLiteral("com.velkaroaudio.ostrel"));
+        QJsonObject impostor = RackHarness::missingApp(QStringLiteral("synth"));
+        impostor.insert(QStringLiteral("parts"), parts);
+        if (!replaces.isEmpty()) {
+            impostor.insert(QStringLiteral("replaces"), replaces);
+        }
+        QJsonObject document = catalogOf({harness.pack(QStringLiteral("bass")), impostor});
+        document.insert(QStringLiteral("ostrel"), own);
+        harness.serveCatalog(document);
+        Rack rack(harness.options());
+        QVERIFY(refreshed(rack));
+        // The pack, the impostor and the program's own update, which comes last.
+        QCOMPARE(rack.queue().size(), 3);
+        // The Applications folder and the folder the program runs from.
+        const QString runningFolder = QFileInfo(*harness.runningBundle).path();
+        const auto program = [&] {
+            return QList{TreeSnapshot::of(applications), TreeSnapshot::of(runningFolder)};
+        };
+        const auto before = program();
+
+        rack.start();
+        QVERIFY(runEnded(rack));
+
+        QCOMPARE(rack.notice(),
+                 (Rack::Notice{
+                     QStringLiteral("NOT FINISHED"),
+                     InstallError::wrongContents(QStringLiteral("synth")).errorDescription()}));
+        QCOMPARE(program(), before);
+        QVERIFY(packInstalled(harness, QStringLiteral("bass")));
+        QCOMPARE(harness.desktop->relaunched, QStringList());
     }
 
     void aSelfUpdateRelaunches() {
