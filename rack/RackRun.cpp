@@ -42,6 +42,16 @@ QString downloadFailure(const QString& name, DownloadError::Case why) {
     }
 }
 
+// A failure's sentence followed by what the run moved to the Trash before it failed, which
+// the user must hear about either way.
+std::optional<QString> sayingMoved(const std::optional<QString>& failure,
+                                   const QStringList& moved) {
+    if (!failure || moved.isEmpty()) {
+        return failure;
+    }
+    return QStringList{*failure, moved.join(QStringLiteral("\n\n"))}.join(QStringLiteral("\n\n"));
+}
+
 } // namespace
 
 // What a run works on, fixed when it begins; the job never looks at the rack's queue again.
@@ -157,6 +167,8 @@ QCoro::Task<> Rack::runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopT
     QPointer<Rack> self(this);
     std::int64_t done = 0;
     QStringList notes;
+    // Where folders in the way went, said at the finish however the run ends.
+    QStringList moved;
     const auto total = static_cast<double>(run->total);
 
     // One install run at a time among all copies of the program: a second copy waits, saying
@@ -199,7 +211,8 @@ QCoro::Task<> Rack::runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopT
         if (!isOwn &&
             (claimsOwn ||
              OwnBundle::firstReaching(item, run->installer.places.applications, run->ownBundles))) {
-            finish(InstallError::wrongContents(item.name).errorDescription(), notes);
+            finish(sayingMoved(InstallError::wrongContents(item.name).errorDescription(), moved),
+                   notes);
             co_return;
         }
         setMessage(QStringLiteral("DOWNLOADING ") + item.name.toUpper());
@@ -227,7 +240,7 @@ QCoro::Task<> Rack::runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopT
             co_return;
         }
         if (failure) {
-            finish(failure, notes);
+            finish(sayingMoved(failure, moved), notes);
             co_return;
         }
 
@@ -237,17 +250,19 @@ QCoro::Task<> Rack::runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopT
 
         const std::optional<QString> destination = isOwn ? run->ownLocation : std::nullopt;
         const Installer installer = run->installer;
-        QFuture<std::optional<QString>> step =
-            QtConcurrent::run([installer, item, zip, destination] {
-                return InstallStep::run(installer, item, zip, destination);
-            });
-        failure = co_await step;
+        QFuture<InstallStep::Outcome> step = QtConcurrent::run([installer, item, zip, destination] {
+            return InstallStep::run(installer, item, zip, destination);
+        });
+        const InstallStep::Outcome outcome = co_await step;
         QFile::remove(zip);
         if (!self) {
             co_return;
         }
-        if (failure) {
-            finish(failure, notes);
+        if (outcome.note) {
+            moved.append(*outcome.note);
+        }
+        if (outcome.failure) {
+            finish(sayingMoved(outcome.failure, moved), notes);
             co_return;
         }
         if (item.afterInstall) {
@@ -257,7 +272,7 @@ QCoro::Task<> Rack::runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopT
             m_willRelaunch = true;
         }
     }
-    finish(std::nullopt, notes);
+    finish(std::nullopt, moved + notes);
 }
 
 void Rack::finish(const std::optional<QString>& failure, const QStringList& notes) {

@@ -9,6 +9,7 @@
 #include <TreeSnapshot.h>
 #include <installer/InstallError.h>
 #include <installer/Installer.h>
+#include <rack/InstallStep.h>
 
 namespace {
 
@@ -383,6 +384,43 @@ private slots:
         QCOMPARE(program(), before);
         QVERIFY(packInstalled(harness, QStringLiteral("bass")));
         QCOMPARE(harness.desktop->relaunched, QStringList());
+    }
+
+    // A folder of the pack's name that no record lists is the user's: the finish says where
+    // in the Trash it went, whether the run then ends well or not.
+    void aFolderInThePacksWayIsToldAbout_data() {
+        QTest::addColumn<bool>("laterFailure");
+        QTest::addRow("run ends well") << false;
+        QTest::addRow("a later item fails") << true;
+    }
+
+    void aFolderInThePacksWayIsToldAbout() {
+        QFETCH(bool, laterFailure);
+        RackHarness harness;
+        const QString data = harness.temp.filePath(QStringLiteral("data"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        const QString mine = harness.places().packs + QStringLiteral("/bass");
+        BundleFixture::writeFile(mine + QStringLiteral("/take.wav"), "my take");
+        QJsonArray products{harness.pack(QStringLiteral("bass"))};
+        if (laterFailure) {
+            products.append(withSize(harness.pack(QStringLiteral("drums")), 1));
+        }
+        harness.serveCatalog(catalogOf(products));
+        Rack rack(harness.options());
+        QVERIFY(refreshed(rack));
+
+        rack.start();
+        QVERIFY(runEnded(rack));
+
+        const QString inTrash = data + QStringLiteral("/Trash/files/bass");
+        const QString moved = InstallStep::movedToTrash(QStringLiteral("bass"), inTrash);
+        QCOMPARE(rack.notice(), laterFailure
+                                    ? (Rack::Notice{QStringLiteral("NOT FINISHED"),
+                                                    InstallStep::damaged(QStringLiteral("drums")) +
+                                                        QStringLiteral("\n\n") + moved})
+                                    : (Rack::Notice{QStringLiteral("ALL IN"), moved}));
+        QCOMPARE(QDir(inTrash).entryList(QDir::Files), QStringList{QStringLiteral("take.wav")});
+        QVERIFY(packInstalled(harness, QStringLiteral("bass")));
     }
 
     void aSelfUpdateRelaunches() {
