@@ -4,13 +4,13 @@
 #include "InstallStep.h"
 #include "OwnEntry.h"
 #include "Rack.h"
+#include "RoomCheck.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -19,8 +19,6 @@
 #include <installer/InstallLock.h>
 #include <installer/OwnBundle.h>
 #include <installer/Recovery.h>
-#include <limits>
-#include <platform/ByteCountFormatter.h>
 
 namespace {
 
@@ -132,17 +130,16 @@ void Rack::begin() {
     run->queue = queue();
     run->total = std::max<std::int64_t>(queueBytes(), 1);
 
-    const QString supportParent = QFileInfo(m_options.installer.places.support).absolutePath();
-    const std::int64_t spare =
-        m_options.volumeSpare(supportParent).value_or(std::numeric_limits<std::int64_t>::max());
-    constexpr auto most = std::numeric_limits<std::int64_t>::max();
-    const std::int64_t needed = run->total > most / 3 ? most : 3 * run->total;
-    if (!(needed < spare)) {
-        setNotice(Notice{QStringLiteral("NOT ENOUGH ROOM"),
-                         QStringLiteral("This needs about ") +
-                             ByteCountFormatter::file(needed).toUpper() +
-                             QStringLiteral(" free on your Mac. Clear some space and press START "
-                                            "again.")});
+    // Every volume the run writes to must have room: downloads, unpacking and placing may
+    // each be on a disk of its own.
+    const std::optional<qsizetype> ownUpdate =
+        queuesOwnUpdate() ? std::optional<qsizetype>(run->queue.size() - 1) : std::nullopt;
+    const QList<RoomCheck::Need> needs =
+        RoomCheck::needs(run->queue, QDir::tempPath(), m_options.installer.places, ownUpdate,
+                         m_options.runningBundle);
+    if (const std::optional<RoomCheck::Shortage> shortage =
+            RoomCheck::firstShort(needs, m_options.volumeSpare)) {
+        setNotice(Notice{QStringLiteral("NOT ENOUGH ROOM"), RoomCheck::sentence(*shortage)});
         return;
     }
 
@@ -151,9 +148,7 @@ void Rack::begin() {
     if (m_ostrel) {
         run->own = m_ostrel->item;
     }
-    if (queuesOwnUpdate()) {
-        run->ownUpdate = run->queue.size() - 1;
-    }
+    run->ownUpdate = ownUpdate;
     run->ownLocation = m_options.runningBundle;
     run->installer = m_options.installer;
     run->ownBundles =

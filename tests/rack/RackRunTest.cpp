@@ -186,9 +186,8 @@ private slots:
                                               "space and press START again.")}));
         QCOMPARE(rack.phase(), Rack::Phase::ready());
         QCOMPARE(harness.server.hits(QStringLiteral("/files/bass.zip")), 0);
-        // Measured next to the support folder.
-        QCOMPARE(harness.spareAskedFor,
-                 QStringList{QFileInfo(harness.places().support).absolutePath()});
+        // Measured where the download lands and where the pack goes.
+        QCOMPARE(harness.spareAskedFor, (QStringList{QDir::tempPath(), harness.places().packs}));
 
         // Exactly three times is still too little; one byte more is enough.
         harness.spare = 3000000000;
@@ -199,6 +198,66 @@ private slots:
         rack.start();
         QCOMPARE(rack.phase(), Rack::Phase::working());
         QVERIFY(runEnded(rack));
+    }
+
+    // Downloads, packs and apps may each be on a disk of their own: each disk must hold its
+    // share (an archive on the downloads' disk, twice it where it is unpacked and placed), and
+    // the notice names the disk that is short. -1 puts that folder on the Mac's own disk.
+    void eachDiskNeedsRoomForItsShare_data() {
+        QTest::addColumn<qint64>("scratch");   // the temporary folder's disk
+        QTest::addColumn<qint64>("samples");   // the packs folder's disk
+        QTest::addColumn<qint64>("apps");      // the applications folder's disk
+        QTest::addColumn<QString>("shortage"); // the notice's text; empty when the run starts
+        const auto text = [](const char* size, const char* where) {
+            return QStringLiteral("This needs about %1 free on %2. Clear some space and press "
+                                  "START again.")
+                .arg(QLatin1String(size), QLatin1String(where));
+        };
+        QTest::addRow("the downloads' disk is short")
+            << qint64(999999999) << qint64(-1) << qint64(-1)
+            << text("1 GB", "the disk \"Scratch\"");
+        QTest::addRow("the packs' disk is short") << qint64(-1) << qint64(2000000000) << qint64(-1)
+                                                  << text("2 GB", "the disk \"Samples\"");
+        QTest::addRow("the apps' disk is short")
+            << qint64(-1) << qint64(-1) << qint64(2000) << text("2 KB", "the disk \"Apps\"");
+        QTest::addRow("each disk holds its share, the Mac's own is full")
+            << qint64(1000001001) << qint64(2000000001) << qint64(2001) << QString();
+    }
+
+    void eachDiskNeedsRoomForItsShare() {
+        QFETCH(qint64, scratch);
+        QFETCH(qint64, samples);
+        QFETCH(qint64, apps);
+        QFETCH(QString, shortage);
+        RackHarness harness;
+        const auto disk = [&](const QString& folder, const char* name, qint64 spare) {
+            if (spare >= 0) {
+                harness.volumes.insert(folder,
+                                       VolumeSpare::Volume{folder, QLatin1String(name), spare});
+            }
+        };
+        disk(QDir::tempPath(), "Scratch", scratch);
+        disk(harness.places().packs, "Samples", samples);
+        disk(harness.places().applications, "Apps", apps);
+        // The Mac's own disk has room only when nothing of the run is on it.
+        harness.spare = scratch >= 0 && samples >= 0 && apps >= 0 ? 10 : std::int64_t(1) << 40;
+        harness.serveCatalog(catalogOf({withSize(harness.pack(QStringLiteral("bass")), 1000000000),
+                                        RackHarness::missingApp(QStringLiteral("synth"))}));
+        Rack rack(harness.options());
+        QVERIFY(refreshed(rack));
+
+        rack.start();
+
+        if (shortage.isEmpty()) {
+            QTRY_COMPARE(rack.phase(), Rack::Phase::working());
+            QVERIFY(runEnded(rack));
+            QVERIFY(rack.notice()->title != QStringLiteral("NOT ENOUGH ROOM"));
+        } else {
+            QTRY_COMPARE(rack.notice(),
+                         (Rack::Notice{QStringLiteral("NOT ENOUGH ROOM"), shortage}));
+            QCOMPARE(rack.phase(), Rack::Phase::ready());
+            QCOMPARE(harness.server.hits(QStringLiteral("/files/bass.zip")), 0);
+        }
     }
 
     void anEmptyQueueOrAWrongPhaseDoesNothing() {
