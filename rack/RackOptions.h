@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeadRuns.h"
 #include "TransferLimits.h"
 #include "VolumeSpare.h"
 
@@ -43,6 +44,10 @@ struct RackOptions {
     // none when it cannot be measured.
     std::function<std::optional<VolumeSpare::Volume>(const QString&)> volumeSpare =
         defaultVolumeSpare();
+    // Finishes or undoes what dead install runs left (DeadRuns); the first refresh runs it on
+    // a worker and waits for it before it reads what is installed.
+    std::function<void(const Places&, const std::optional<QString>&)> recoverDeadRuns =
+        &DeadRuns::recover;
     // The name of an open music program that hosts the maker's plugins, if any. It may
     // block; the rack asks it on a worker thread and counts no answer within
     // HostCheck::answerLimit as none.
