@@ -8,6 +8,7 @@
 #include "StopToken.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QSet>
@@ -160,6 +161,8 @@ private:
 
     RackOptions m_options;
     QNetworkAccessManager m_network;
+    // What dead runs left, recovered on a worker from the first refresh on.
+    std::optional<QFuture<void>> m_recovery;
     RackItemModel m_itemModel;
 
     Phase m_phase;

@@ -2,10 +2,12 @@
 #include "Rack.h"
 #include "ReplyBody.h"
 
+#include <QCoroFuture>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <catalog/CatalogError.h>
 #include <installer/RegistrySnapshot.h>
 
@@ -54,6 +56,12 @@ void Rack::refresh() {
     }
     setPhase(Phase::loading());
     setMessage(QString());
+    // Recovery may take a while with large leftovers: it runs beside the window and the
+    // catalog fetch, never before the window opens.
+    if (!m_recovery) {
+        m_recovery = QtConcurrent::run(m_options.recoverDeadRuns, m_options.installer.places,
+                                       m_options.runningBundle);
+    }
     // Not kept and never cancelled: a second refresh races the first, and whichever ends
     // last decides the phase.
     fetchCatalog();
@@ -87,6 +95,15 @@ QCoro::Task<> Rack::fetchCatalog() {
     const Fetched signature = co_await std::move(signatureFetch);
     if (!self) {
         co_return;
+    }
+
+    // Rows read what is installed only once what dead runs left is put right.
+    if (!m_recovery->isFinished()) {
+        QFuture<void> recovery = *m_recovery;
+        co_await recovery;
+        if (!self) {
+            co_return;
+        }
     }
 
     try {

@@ -1,12 +1,15 @@
 #include "RackHarness.h"
 
+#include <BundleFixture.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
+#include <TreeSnapshot.h>
 #include <installer/InstallError.h>
 #include <installer/Installer.h>
+#include <rack/InstallStep.h>
 
 namespace {
 
@@ -183,9 +186,8 @@ private slots:
                                               "space and press START again.")}));
         QCOMPARE(rack.phase(), Rack::Phase::ready());
         QCOMPARE(harness.server.hits(QStringLiteral("/files/bass.zip")), 0);
-        // Measured next to the support folder.
-        QCOMPARE(harness.spareAskedFor,
-                 QStringList{QFileInfo(harness.places().support).absolutePath()});
+        // Measured where the download lands and where the pack goes.
+        QCOMPARE(harness.spareAskedFor, (QStringList{QDir::tempPath(), harness.places().packs}));
 
         // Exactly three times is still too little; one byte more is enough.
         harness.spare = 3000000000;
@@ -196,6 +198,66 @@ private slots:
         rack.start();
         QCOMPARE(rack.phase(), Rack::Phase::working());
         QVERIFY(runEnded(rack));
+    }
+
+    // Downloads, packs and apps may each be on a disk of their own: each disk must hold its
+    // share (an archive on the downloads' disk, twice it where it is unpacked and placed), and
+    // the notice names the disk that is short. -1 puts that folder on the Mac's own disk.
+    void eachDiskNeedsRoomForItsShare_data() {
+        QTest::addColumn<qint64>("scratch");   // the temporary folder's disk
+        QTest::addColumn<qint64>("samples");   // the packs folder's disk
+        QTest::addColumn<qint64>("apps");      // the applications folder's disk
+        QTest::addColumn<QString>("shortage"); // the notice's text; empty when the run starts
+        const auto text = [](const char* size, const char* where) {
+            return QStringLiteral("This needs about %1 free on %2. Clear some space and press "
+                                  "START again.")
+                .arg(QLatin1String(size), QLatin1String(where));
+        };
+        QTest::addRow("the downloads' disk is short")
+            << qint64(999999999) << qint64(-1) << qint64(-1)
+            << text("1 GB", "the disk \"Scratch\"");
+        QTest::addRow("the packs' disk is short") << qint64(-1) << qint64(2000000000) << qint64(-1)
+                                                  << text("2 GB", "the disk \"Samples\"");
+        QTest::addRow("the apps' disk is short")
+            << qint64(-1) << qint64(-1) << qint64(2000) << text("2 KB", "the disk \"Apps\"");
+        QTest::addRow("each disk holds its share, the Mac's own is full")
+            << qint64(1000001001) << qint64(2000000001) << qint64(2001) << QString();
+    }
+
+    void eachDiskNeedsRoomForItsShare() {
+        QFETCH(qint64, scratch);
+        QFETCH(qint64, samples);
+        QFETCH(qint64, apps);
+        QFETCH(QString, shortage);
+        RackHarness harness;
+        const auto disk = [&](const QString& folder, const char* name, qint64 spare) {
+            if (spare >= 0) {
+                harness.volumes.insert(folder,
+                                       VolumeSpare::Volume{folder, QLatin1String(name), spare});
+            }
+        };
+        disk(QDir::tempPath(), "Scratch", scratch);
+        disk(harness.places().packs, "Samples", samples);
+        disk(harness.places().applications, "Apps", apps);
+        // The Mac's own disk has room only when nothing of the run is on it.
+        harness.spare = scratch >= 0 && samples >= 0 && apps >= 0 ? 10 : std::int64_t(1) << 40;
+        harness.serveCatalog(catalogOf({withSize(harness.pack(QStringLiteral("bass")), 1000000000),
+                                        RackHarness::missingApp(QStringLiteral("synth"))}));
+        Rack rack(harness.options());
+        QVERIFY(refreshed(rack));
+
+        rack.start();
+
+        if (shortage.isEmpty()) {
+            QTRY_COMPARE(rack.phase(), Rack::Phase::working());
+            QVERIFY(runEnded(rack));
+            QVERIFY(rack.notice()->title != QStringLiteral("NOT ENOUGH ROOM"));
+        } else {
+            QTRY_COMPARE(rack.notice(),
+                         (Rack::Notice{QStringLiteral("NOT ENOUGH ROOM"), shortage}));
+            QCOMPARE(rack.phase(), Rack::Phase::ready());
+            QCOMPARE(harness.server.hits(QStringLiteral("/files/bass.zip")), 0);
+        }
     }
 
     void anEmptyQueueOrAWrongPhaseDoesNothing() {
@@ -297,6 +359,127 @@ private slots:
         QVERIFY(!QFile::exists(*harness.runningBundle));
         QCOMPARE(harness.desktop->relaunched, QStringList());
         QCOMPARE(harness.leftovers(), QStringList());
+    }
+
+    // No entry but the program's own may replace or remove the program: not by a part's path,
+    // nor by a `replaces` path, whatever identifier it carries.
+    void aProductReachingTheProgramsBundleIsRefused_data() {
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<QJsonArray>("parts");
+        QTest::addColumn<QJsonArray>("replaces");
+        const auto part = [](const QString& path, const QString& identifier) {
+            return QJsonObject{{QStringLiteral("path"), path},
+                               {QStringLiteral("bundleID"), identifier}};
+        };
+        const QString running = QStringLiteral("Downloads/Velkaro Ostrel.app");
+        const QJsonArray synth{part(QStringLiteral("Synth.app"), QStringLiteral("com.x.synth"))};
+        QTest::addRow("part path is the program's copy in Applications")
+            << running
+            << QJsonArray{part(QStringLiteral("Velkaro Ostrel.app"), QStringLiteral("com.x.other"))}
+            << QJsonArray{};
+        QTest::addRow("part path names it in other letters")
+            << running
+            << QJsonArray{part(QStringLiteral("velkaro OSTREL.app"), QStringLiteral("com.x.other"))}
+            << QJsonArray{};
+        QTest::addRow("part path lies inside the program's bundle")
+            << running
+            << QJsonArray{part(QStringLiteral("Velkaro Ostrel.app/Contents/Helpers/x.app"),
+                               QStringLiteral("com.x.other"))}
+            << QJsonArray{};
+        QTest::addRow("part path holds the running bundle")
+            << QStringLiteral("Applications/Tools/Velkaro Ostrel.app")
+            << QJsonArray{part(QStringLiteral("Tools"), QStringLiteral("com.x.other"))}
+            << QJsonArray{};
+        QTest::addRow("replaces path is the program's copy in Applications")
+            << running << synth
+            << QJsonArray{part(QStringLiteral("Velkaro Ostrel.app"),
+                               QStringLiteral("com.velkaroaudio.ostrel"))};
+        QTest::addRow("replaces path is the running bundle")
+            << QStringLiteral("Applications/Ostrel Beta.app") << synth
+            << QJsonArray{part(QStringLiteral("Ostrel Beta.app"), QStringLiteral("com.x.beta"))};
+    }
+
+    void aProductReachingTheProgramsBundleIsRefused() {
+        QFETCH(QString, running);
+        QFETCH(QJsonArray, parts);
+        QFETCH(QJsonArray, replaces);
+        RackHarness harness;
+        const QString applications = harness.places().applications;
+        harness.runningBundle = harness.temp.filePath(running);
+        BundleFixture::writeFile(*harness.runningBundle + QStringLiteral("/Contents/Info.plist"),
+                                 "running");
+        BundleFixture::writeFile(applications +
+                                     QStringLiteral("/Velkaro Ostrel.app/Contents/Info.plist"),
+                                 "copy in Applications");
+        QJsonObject own = RackHarness::missingApp(QStringLiteral("ostrel"));
+        own.insert(QStringLiteral("appName"), QStringLiteral("Velkaro Ostrel.app"));
+        own.insert(QStringLiteral("bundleID"), QStringLiteral("com.velkaroaudio.ostrel"));
+        QJsonObject impostor = RackHarness::missingApp(QStringLiteral("synth"));
+        impostor.insert(QStringLiteral("parts"), parts);
+        if (!replaces.isEmpty()) {
+            impostor.insert(QStringLiteral("replaces"), replaces);
+        }
+        QJsonObject document = catalogOf({harness.pack(QStringLiteral("bass")), impostor});
+        document.insert(QStringLiteral("ostrel"), own);
+        harness.serveCatalog(document);
+        Rack rack(harness.options());
+        QVERIFY(refreshed(rack));
+        // The pack, the impostor and the program's own update, which comes last.
+        QCOMPARE(rack.queue().size(), 3);
+        // The Applications folder and the folder the program runs from.
+        const QString runningFolder = QFileInfo(*harness.runningBundle).path();
+        const auto program = [&] {
+            return QList{TreeSnapshot::of(applications), TreeSnapshot::of(runningFolder)};
+        };
+        const auto before = program();
+
+        rack.start();
+        QVERIFY(runEnded(rack));
+
+        QCOMPARE(rack.notice(),
+                 (Rack::Notice{
+                     QStringLiteral("NOT FINISHED"),
+                     InstallError::wrongContents(QStringLiteral("synth")).errorDescription()}));
+        QCOMPARE(program(), before);
+        QVERIFY(packInstalled(harness, QStringLiteral("bass")));
+        QCOMPARE(harness.desktop->relaunched, QStringList());
+    }
+
+    // A folder of the pack's name that no record lists is the user's: the finish says where
+    // in the Trash it went, whether the run then ends well or not.
+    void aFolderInThePacksWayIsToldAbout_data() {
+        QTest::addColumn<bool>("laterFailure");
+        QTest::addRow("run ends well") << false;
+        QTest::addRow("a later item fails") << true;
+    }
+
+    void aFolderInThePacksWayIsToldAbout() {
+        QFETCH(bool, laterFailure);
+        RackHarness harness;
+        const QString data = harness.temp.filePath(QStringLiteral("data"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        const QString mine = harness.places().packs + QStringLiteral("/bass");
+        BundleFixture::writeFile(mine + QStringLiteral("/take.wav"), "my take");
+        QJsonArray products{harness.pack(QStringLiteral("bass"))};
+        if (laterFailure) {
+            products.append(withSize(harness.pack(QStringLiteral("drums")), 1));
+        }
+        harness.serveCatalog(catalogOf(products));
+        Rack rack(harness.options());
+        QVERIFY(refreshed(rack));
+
+        rack.start();
+        QVERIFY(runEnded(rack));
+
+        const QString inTrash = data + QStringLiteral("/Trash/files/bass");
+        const QString moved = InstallStep::movedToTrash(QStringLiteral("bass"), inTrash);
+        QCOMPARE(rack.notice(), laterFailure
+                                    ? (Rack::Notice{QStringLiteral("NOT FINISHED"),
+                                                    InstallStep::damaged(QStringLiteral("drums")) +
+                                                        QStringLiteral("\n\n") + moved})
+                                    : (Rack::Notice{QStringLiteral("ALL IN"), moved}));
+        QCOMPARE(QDir(inTrash).entryList(QDir::Files), QStringList{QStringLiteral("take.wav")});
+        QVERIFY(packInstalled(harness, QStringLiteral("bass")));
     }
 
     void aSelfUpdateRelaunches() {
