@@ -146,6 +146,8 @@ Item {
                 text: "Close it first. Installing replaces the plugin, and any copy running there stops. If you install now, reopen your song afterwards."
                 first: "CANCEL"
                 second: "INSTALL ANYWAY"
+                returnAnswers: root.view.answerTakesReturn
+                escapeAnswers: root.view.answerTakesEscape
                 onFirstAction: root.rack.clearHostWarning()
                 onSecondAction: {
                     root.rack.clearHostWarning()
@@ -160,6 +162,8 @@ Item {
                 title: root.rack.notice.title
                 text: root.rack.notice.text
                 first: "OK"
+                returnAnswers: root.view.answerTakesReturn
+                escapeAnswers: root.view.answerTakesEscape
                 onFirstAction: root.rack.clearNotice()
             }
         }
@@ -193,6 +197,7 @@ Item {
 
         StartBar {
             rack: root.rack
+            takesReturn: root.view.startTakesReturn
         }
     }
 
@@ -200,6 +205,8 @@ Item {
         id: themePicker
 
         ThemePicker {
+            takesReturn: root.view.pickerTakesReturn
+            takesEscape: root.view.pickerTakesEscape
             onDone: root.picking = false
         }
     }
