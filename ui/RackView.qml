@@ -84,8 +84,10 @@ Item {
                         onAction: root.rack.refresh()
                     }
 
-                    // Only the rows in and near the view exist: a long list costs no more
-                    // to build, rebuild in another theme or scroll than a screenful.
+                    // Every row exists, in view or not, so a screen reader reaches the last
+                    // product without scrolling: the buffer kept beyond the view is longer
+                    // than any catalog's list. Rows beyond the screen are made after the
+                    // first frame, a few at a time, so a long list does not hold it up.
                     ListView {
                         id: list
                         objectName: "productList"
@@ -96,7 +98,7 @@ Item {
                         topMargin: 10
                         bottomMargin: 10
                         spacing: 12
-                        cacheBuffer: 480
+                        cacheBuffer: 1000000
                         boundsBehavior: Flickable.StopAtBounds
                         T.ScrollBar.vertical: PanelScrollBar {}
                         model: root.rack.items
