@@ -85,9 +85,10 @@ Item {
                     }
 
                     // Every row exists, in view or not, so a screen reader reaches the last
-                    // product without scrolling: the buffer kept beyond the view is longer
-                    // than any catalog's list. Rows beyond the screen are made after the
-                    // first frame, a few at a time, so a long list does not hold it up.
+                    // product without scrolling: the buffer of rows kept beyond the view grows
+                    // until it holds the whole list. It grows a few rows at a time, after the
+                    // first frame, as making a hundred rows at once would hold up a frame
+                    // (a refresh, a theme switch) for the better part of a second.
                     ListView {
                         id: list
                         objectName: "productList"
@@ -98,11 +99,23 @@ Item {
                         topMargin: 10
                         bottomMargin: 10
                         spacing: 12
-                        cacheBuffer: 1000000
+                        cacheBuffer: grownBuffer
+                        property real grownBuffer: 480
                         boundsBehavior: Flickable.StopAtBounds
                         T.ScrollBar.vertical: PanelScrollBar {}
                         model: root.rack.items
                         delegate: productRow
+                        // An emptied list starts small again, so the next rows come as the
+                        // first did.
+                        onCountChanged: if (count === 0) grownBuffer = 480
+
+                        Timer {
+                            interval: 50
+                            repeat: true
+                            running: list.visible && list.count > 0
+                                     && list.grownBuffer < list.contentHeight + list.height
+                            onTriggered: list.grownBuffer += 600
+                        }
 
                         footer: Column {
                             x: 10
