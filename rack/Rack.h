@@ -154,7 +154,10 @@ private:
     QCoro::Task<> askHostThenBegin();
     void finish(const std::optional<QString>& failure, const QStringList& notes);
     QCoro::Task<> moveSelf();
-    void relaunch(const std::optional<QString>& bundle);
+    // False when the relaunch could not be set off and this copy goes on.
+    bool relaunch(const std::optional<QString>& bundle);
+    // Shows the notes of the run that relaunched into this copy, once, and removes them.
+    void showCarriedNotes();
     const CatalogItem* findItem(const QString& id) const;
     // Whether the queue ends with the program's own update.
     bool queuesOwnUpdate() const;

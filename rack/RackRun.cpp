@@ -1,3 +1,4 @@
+#include "CarriedNotes.h"
 #include "Download.h"
 #include "DownloadError.h"
 #include "HostCheck.h"
@@ -277,8 +278,16 @@ void Rack::finish(const std::optional<QString>& failure, const QStringList& note
     m_job.reset();
 
     if (m_willRelaunch && !failure) {
-        relaunch(std::nullopt);
-        return;
+        // The notes go with the relaunch to the next copy, which shows them. Notes that cannot
+        // be kept are shown here instead, and the new copy starts with the next start.
+        const QString support = m_options.installer.places.support;
+        const bool carried = notes.isEmpty() || CarriedNotes::keep(support, notes, m_options.now());
+        if (carried && relaunch(std::nullopt)) {
+            return;
+        }
+        if (!notes.isEmpty()) {
+            CarriedNotes::drop(support);
+        }
     }
     if (!failure) {
         if (!notes.isEmpty()) {

@@ -30,7 +30,10 @@ namespace {
 class WatchedDesktop final : public Desktop {
 public:
     QStringList relaunched;
-    void relaunch(const QString& bundle) override { relaunched.append(bundle); }
+    bool relaunch(const QString& bundle) override {
+        relaunched.append(bundle);
+        return true;
+    }
     void openApplication(const QString&) override {}
     void openURL(const QUrl&) override {}
     void reveal(const QString&) override {}

@@ -2,6 +2,7 @@
 #include "InstallerPrinting.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include <installer/ChildProcess.h>
 #include <installer/Installer.h>
 #include <installer/RegistryListing.h>
+#include <optional>
 #include <platform/SystemTools.h>
 #include <pthread.h>
 #include <sys/wait.h>
@@ -17,6 +19,32 @@
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
+
+namespace {
+
+// The process whose id a fake tool wrote beside itself ("$0.pid"), if it wrote one.
+std::optional<pid_t> leftBehind(const QString& tool) {
+    QFile file(tool + u".pid"_s);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const int pid = file.readAll().trimmed().toInt(&ok);
+    return ok && pid > 0 ? std::optional<pid_t>(pid) : std::nullopt;
+}
+
+// Gone, or dead and waiting for whoever adopted it to reap it.
+bool ended(pid_t pid) {
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return true;
+    }
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) == "Z" || line.mid(close + 2, 1) == "X";
+}
+
+} // namespace
 
 class SystemToolsTest : public QObject {
     Q_OBJECT
@@ -31,6 +59,8 @@ private slots:
     void childStartsWithCleanSignals();
     void aToolPastItsLimitIsStopped_data();
     void aToolPastItsLimitIsStopped();
+    void anAnswerDoesNotWaitForWhatTheToolLeftBehind_data();
+    void anAnswerDoesNotWaitForWhatTheToolLeftBehind();
     void registryQuestion();
     void registryAnswerNamesExactly_data();
     void registryAnswerNamesExactly();
@@ -196,6 +226,10 @@ void SystemToolsTest::aToolPastItsLimitIsStopped_data() {
         << QByteArray("printf before; exec >&-; exec sleep 600") << QByteArray("before");
     QTest::addRow("writes without end")
         << QByteArray("while :; do echo y; done") << QByteArray("y\ny\n");
+    // What the tool started holds the output open too, and must end with it.
+    QTest::addRow("hangs with a background child holding its output")
+        << QByteArray("sleep 600 & echo $! > \"$0.pid\"; printf before; exec sleep 600")
+        << QByteArray("before");
 }
 
 void SystemToolsTest::aToolPastItsLimitIsStopped() {
@@ -211,9 +245,45 @@ void SystemToolsTest::aToolPastItsLimitIsStopped() {
     // Stopped and reaped: no child of this process is left, not even a zombie.
     QCOMPARE(::waitpid(-1, nullptr, WNOHANG), -1);
     QCOMPARE(errno, ECHILD);
+    if (const std::optional<pid_t> child = leftBehind(tool)) {
+        QTRY_VERIFY_WITH_TIMEOUT(ended(*child), 2000);
+    }
 
     // The tool runner gives what came before the stop, and never fails.
     QVERIFY(Installer::toolWithin(tool, {}, 300ms).toUtf8().startsWith(before));
+    if (const std::optional<pid_t> child = leftBehind(tool)) {
+        QTRY_VERIFY_WITH_TIMEOUT(ended(*child), 2000);
+    }
+}
+
+void SystemToolsTest::anAnswerDoesNotWaitForWhatTheToolLeftBehind_data() {
+    QTest::addColumn<bool>("limited");
+    QTest::addRow("within a time limit") << true;
+    QTest::addRow("without a limit") << false;
+}
+
+void SystemToolsTest::anAnswerDoesNotWaitForWhatTheToolLeftBehind() {
+    QFETCH(bool, limited);
+    const auto limit = limited ? std::optional(std::chrono::milliseconds(2000ms)) : std::nullopt;
+    // The background sleeper keeps the output open for five minutes after the tool is done.
+    const QString tool =
+        fakeTool(u"leaves"_s, "sleep 300 & echo $! > \"$0.pid\"; printf answer; exit 3");
+    QElapsedTimer clock;
+    clock.start();
+    const ChildProcess::Result result = ChildProcess::run(tool, {}, limit);
+    const qint64 took = clock.elapsed();
+    const std::optional<pid_t> sleeper = leftBehind(tool);
+    QVERIFY(sleeper);
+    // What the tool started is its own business once the tool has answered.
+    const bool sleeperRan = !ended(*sleeper);
+    ::kill(*sleeper, SIGKILL);
+
+    QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+    QVERIFY(!result.timedOut);
+    QVERIFY(result.exitedNormally);
+    QCOMPARE(result.exitCode, 3);
+    QCOMPARE(result.output, QByteArray("answer"));
+    QVERIFY(sleeperRan);
 }
 
 void SystemToolsTest::registryQuestion() {

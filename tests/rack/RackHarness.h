@@ -19,8 +19,13 @@ public:
     QStringList applications;
     QList<QUrl> addresses;
     QStringList revealed;
+    // Whether a relaunch is set off; when not, the program goes on.
+    bool relaunchStarts = true;
 
-    void relaunch(const QString& bundle) override { relaunched.append(bundle); }
+    bool relaunch(const QString& bundle) override {
+        relaunched.append(bundle);
+        return relaunchStarts;
+    }
     void openApplication(const QString& bundle) override { applications.append(bundle); }
     void openURL(const QUrl& url) override { addresses.append(url); }
     void reveal(const QString& path) override { revealed.append(path); }

@@ -10,6 +10,9 @@
 #include <installer/InstallError.h>
 #include <installer/Installer.h>
 #include <rack/InstallStep.h>
+#include <rack/CarriedNotes.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -480,6 +483,105 @@ private slots:
                                     : (Rack::Notice{QStringLiteral("ALL IN"), moved}));
         QCOMPARE(QDir(inTrash).entryList(QDir::Files), QStringList{QStringLiteral("take.wav")});
         QVERIFY(packInstalled(harness, QStringLiteral("bass")));
+    }
+
+    // The notes of a run that ends in the program's own update go with the relaunch: kept in
+    // the support folder, shown once by the next start, then removed. A relaunch that cannot
+    // be set off shows them in this copy and keeps nothing for a later start.
+    void aSelfUpdateCarriesItsNotes_data() {
+        QTest::addColumn<bool>("relaunchStarts");
+        QTest::addRow("relaunched") << true;
+        QTest::addRow("relaunch failed") << false;
+    }
+
+    void aSelfUpdateCarriesItsNotes() {
+        QFETCH(bool, relaunchStarts);
+        RackHarness harness;
+        harness.desktop->relaunchStarts = relaunchStarts;
+        QJsonObject document = catalogOf(
+            {withNote(harness.pack(QStringLiteral("bass")), QStringLiteral("Restart Bass."))});
+        document.insert(QStringLiteral("ostrel"),
+                        withNote(harness.pack(QStringLiteral("ostrel")), QStringLiteral("New!")));
+        harness.serveCatalog(document);
+        harness.runningBundle = harness.temp.filePath(QStringLiteral("Ostrel.app"));
+        const QString kept = QDir(harness.places().support).filePath(CarriedNotes::fileName());
+        const Rack::Notice allIn{QStringLiteral("ALL IN"), QStringLiteral("Restart Bass.\n\nNew!")};
+        {
+            Rack rack(harness.options());
+            QVERIFY(refreshed(rack));
+            rack.start();
+            QTRY_COMPARE(harness.desktop->relaunched, QStringList{*harness.runningBundle});
+            QTRY_COMPARE(rack.phase(), Rack::Phase::ready());
+            QCOMPARE(QFile::exists(kept), relaunchStarts);
+            // This copy says nothing when the next one will.
+            QCOMPARE(rack.notice(), relaunchStarts ? std::nullopt : std::optional(allIn));
+        }
+
+        Rack next(harness.options());
+        QCOMPARE(next.notice(), relaunchStarts ? std::optional(allIn) : std::nullopt);
+        QVERIFY(!QFile::exists(kept));
+        Rack later(harness.options());
+        QCOMPARE(later.notice(), std::nullopt);
+    }
+
+    // Only a fresh file of ours is shown: whatever else stands at its name is not read,
+    // is never waited on, and is gone after the start (a link, not what it points to).
+    void carriedNotesAreReadWithCare_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<bool>("shown");
+        QTest::addRow("fresh notes") << QStringLiteral("fresh") << true;
+        QTest::addRow("notes of a relaunch that never came") << QStringLiteral("stale") << false;
+        QTest::addRow("stamped ahead of the clock") << QStringLiteral("ahead") << false;
+        QTest::addRow("a link to fresh notes") << QStringLiteral("link") << false;
+        QTest::addRow("a pipe") << QStringLiteral("fifo") << false;
+        QTest::addRow("larger than any notes") << QStringLiteral("huge") << false;
+        QTest::addRow("not JSON") << QStringLiteral("garbage") << false;
+        QTest::addRow("a note that is not text") << QStringLiteral("number") << false;
+    }
+
+    void carriedNotesAreReadWithCare() {
+        QFETCH(QString, planted);
+        QFETCH(bool, shown);
+        RackHarness harness;
+        RackOptions options = harness.options();
+        options.now = [] { return std::int64_t(2'000'000'000); };
+        const QString support = harness.places().support;
+        const QString kept = QDir(support).filePath(CarriedNotes::fileName());
+        const QString elsewhere = harness.temp.filePath(QStringLiteral("elsewhere.json"));
+        QVERIFY(CarriedNotes::keep(harness.temp.path(), {QStringLiteral("Hi.")}, 2'000'000'000));
+        QVERIFY(QFile::rename(harness.temp.filePath(CarriedNotes::fileName()), elsewhere));
+        QVERIFY(QDir().mkpath(support));
+        const auto write = [&](const QByteArray& bytes) {
+            QFile file(kept);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        };
+        if (planted == u"fresh") {
+            QVERIFY(CarriedNotes::keep(support, {QStringLiteral("Hi.")}, 2'000'000'000 - 30));
+        } else if (planted == u"stale") {
+            QVERIFY(CarriedNotes::keep(support, {QStringLiteral("Hi.")}, 2'000'000'000 - 3600));
+        } else if (planted == u"ahead") {
+            QVERIFY(CarriedNotes::keep(support, {QStringLiteral("Hi.")}, 2'000'000'000 + 3600));
+        } else if (planted == u"link") {
+            QVERIFY(QFile::link(elsewhere, kept));
+        } else if (planted == u"fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(kept).constData(), 0600), 0);
+        } else if (planted == u"huge") {
+            write(R"({"written":2000000000,"notes":[")" +
+                  QByteArray(CarriedNotes::largestFile, 'a') + R"("]})");
+        } else if (planted == u"garbage") {
+            write("{\"written\":2000000000,\"notes\":[\"Hi.\"]");
+        } else {
+            write(R"({"written":2000000000,"notes":[7]})");
+        }
+
+        Rack rack(options);
+        QCOMPARE(rack.notice(), shown ? std::optional(Rack::Notice{QStringLiteral("ALL IN"),
+                                                                   QStringLiteral("Hi.")})
+                                      : std::nullopt);
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(kept).constData(), &info), -1);
+        // What a link pointed to is left as it was.
+        QVERIFY(QFile::exists(elsewhere));
     }
 
     void aSelfUpdateRelaunches() {
