@@ -84,6 +84,8 @@ QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
         throw DownloadError(Case::tooSlow, address);
     case ReplyBody::End::sinkFailed:
         throw DownloadError(Case::cantSave, file.errorString());
+    case ReplyBody::End::undecodable:
+        throw DownloadError(Case::undecodable, address);
     }
     const int status = statusOf(reply);
     if (reply->error() != QNetworkReply::NoError && (status == 0 || status == 200)) {
@@ -93,12 +95,12 @@ QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
         throw DownloadError(Case::badServerResponse, QString::number(status));
     }
     // A connection cut short can end without an error from the network layer; a body shorter
-    // than the announced length is a failed transfer, not an archive. (The body is never
-    // inflated, so its length is the one announced.) Only shorter counts: when the network
-    // layer resends a request of a redirect chain, the reply can keep the length a redirect
-    // announced, which is less than the archive it then delivers whole.
+    // than the announced length is a failed transfer, not an archive. Only shorter counts:
+    // when the network layer resends a request of a redirect chain, the reply can keep the
+    // length a redirect announced, which is less than the archive it then delivers whole. An
+    // encoded body's length is not the archive's; its decoder has already seen it end.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && written < announced.toLongLong()) {
+    if (announced.isValid() && !ReplyBody::isEncoded(reply) && written < announced.toLongLong()) {
         throw DownloadError(Case::transport, QStringLiteral("the transfer ended early"));
     }
     file.close();

@@ -16,6 +16,7 @@ public:
         tooLarge,          // the server announced or sent more than the archive's size
         badServerResponse, // the final answer was not 200
         cantSave,          // the temporary file could not be written or kept
+        undecodable,       // the body came in an encoding that cannot be undone, or broken
     };
 
     DownloadError(Case c, QString detail) : m_case(c), m_detail(std::move(detail)) {}

@@ -34,7 +34,9 @@ QString downloadFailure(const QString& name, DownloadError::Case why) {
     case DownloadError::Case::stopped:
         return stoppedText;
     case DownloadError::Case::tooLarge:
-        // More bytes than the catalog announces cannot be the archive it names.
+    case DownloadError::Case::undecodable:
+        // More bytes than the catalog announces cannot be the archive it names, and a body
+        // that does not decode is no archive at all.
         return InstallStep::damaged(name);
     default:
         return InstallStep::downloadFailed(name);

@@ -1,3 +1,4 @@
+#include <ContentEncoding.h>
 #include <LocalHttpServer.h>
 #include <LocalTlsServer.h>
 #include <QCoroTask>
@@ -96,6 +97,25 @@ private slots:
         QTest::addColumn<LocalHttpServer::Reply>("reply");
         QTest::addRow("with a length") << LocalHttpServer::Reply::ok(m_archive);
         QTest::addRow("without a length") << LocalHttpServer::Reply::ok(m_archive).withoutLength();
+        // Sent encoded although identity was asked for: saved decoded.
+        using ContentEncoding::gzip;
+        QTest::addRow("gzip-encoded")
+            << LocalHttpServer::Reply::ok(gzip(m_archive)).withHeader("Content-Encoding: gzip");
+        QTest::addRow("gzip-encoded, without a length")
+            << LocalHttpServer::Reply::ok(gzip(m_archive))
+                   .withHeader("Content-Encoding: gzip")
+                   .withoutLength();
+        QTest::addRow("gzip-encoded in two members")
+            << LocalHttpServer::Reply::ok(gzip(m_archive.left(1000)) + gzip(m_archive.mid(1000)))
+                   .withHeader("Content-Encoding: x-gzip");
+        QTest::addRow("deflate-encoded")
+            << LocalHttpServer::Reply::ok(ContentEncoding::zlibDeflate(m_archive))
+                   .withHeader("Content-Encoding: deflate");
+        QTest::addRow("bare deflate sent as deflate")
+            << LocalHttpServer::Reply::ok(ContentEncoding::rawDeflate(m_archive))
+                   .withHeader("Content-Encoding: Deflate");
+        QTest::addRow("identity named")
+            << LocalHttpServer::Reply::ok(m_archive).withHeader("Content-Encoding: identity");
     }
 
     void savesTheBodyUnderAFreshName() {
@@ -194,6 +214,24 @@ private slots:
             << QStringLiteral("/a.zip")
             << LocalHttpServer::Reply::ok(m_archive).droppingAfter(1024 * 1024)
             << DownloadError::Case::transport;
+        const QByteArray gzipped = ContentEncoding::gzip(m_archive);
+        QTest::addRow("gzip-encoded, cut short at a clean end")
+            << QStringLiteral("/a.zip")
+            << LocalHttpServer::Reply::ok(gzipped.left(gzipped.size() / 2))
+                   .withHeader("Content-Encoding: gzip")
+            << DownloadError::Case::undecodable;
+        QTest::addRow("gzip-encoded, with more after its end")
+            << QStringLiteral("/a.zip")
+            << LocalHttpServer::Reply::ok(gzipped + "trailing").withHeader("Content-Encoding: gzip")
+            << DownloadError::Case::undecodable;
+        QTest::addRow("labelled gzip, not gzip")
+            << QStringLiteral("/a.zip")
+            << LocalHttpServer::Reply::ok(m_archive).withHeader("Content-Encoding: gzip")
+            << DownloadError::Case::undecodable;
+        QTest::addRow("an encoding that cannot be undone")
+            << QStringLiteral("/a.zip")
+            << LocalHttpServer::Reply::ok(m_archive).withHeader("Content-Encoding: br")
+            << DownloadError::Case::undecodable;
         QTest::addRow("empty address")
             << QString() << LocalHttpServer::Reply{} << DownloadError::Case::badURL;
         QTest::addRow("not an address") << QStringLiteral("http://[::1") << LocalHttpServer::Reply{}
