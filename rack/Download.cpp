@@ -1,5 +1,6 @@
 #include "Download.h"
 
+#include "AnswerFault.h"
 #include "DownloadError.h"
 #include "ReplyBody.h"
 
@@ -11,18 +12,16 @@
 #include <QScopeGuard>
 #include <QUuid>
 
-namespace {
-
-int statusOf(const QNetworkReply* reply) {
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
-
-} // namespace
-
 QString Download::freshPath() {
-    return QDir(QDir::tempPath())
-        .filePath(QStringLiteral("ostrel-") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
-                  QStringLiteral(".zip"));
+    const QString folder = QDir::tempPath();
+    // A temporary folder that does not exist reads as no path at all, which would put the
+    // file in the working folder.
+    if (folder.isEmpty()) {
+        return {};
+    }
+    return QDir(folder).filePath(QStringLiteral("ostrel-") +
+                                 QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                                 QStringLiteral(".zip"));
 }
 
 QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
@@ -42,8 +41,10 @@ QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
     // the transfer itself.
     const QString target = freshPath();
     QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-        throw DownloadError(Case::cantSave, file.errorString());
+    if (target.isEmpty() ||
+        !file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        throw DownloadError(Case::cantSave, target.isEmpty() ? QStringLiteral("no temporary folder")
+                                                             : file.errorString());
     }
     if (stop) {
         stop->own(target);
@@ -87,7 +88,18 @@ QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
     case ReplyBody::End::undecodable:
         throw DownloadError(Case::undecodable, address);
     }
-    const int status = statusOf(reply);
+    const int status = answerStatusOf(reply);
+    switch (answerFaultOf(reply)) {
+    case AnswerFault::insecureRedirect:
+        throw DownloadError(Case::insecureRedirect, address);
+    case AnswerFault::notFound:
+        throw DownloadError(Case::notFound, QString::number(status));
+    case AnswerFault::serverTrouble:
+        throw DownloadError(Case::serverTrouble, QString::number(status));
+    case AnswerFault::none:
+    case AnswerFault::other:
+        break;
+    }
     if (reply->error() != QNetworkReply::NoError && (status == 0 || status == 200)) {
         throw DownloadError(Case::transport, reply->errorString());
     }

@@ -178,6 +178,7 @@ private slots:
         QCOMPARE(secure.requestCount(), 1);
         QVERIFY(!outcome.file);
         QVERIFY(outcome.error);
+        QCOMPARE(outcome.error->kind(), DownloadError::Case::insecureRedirect);
         QCOMPARE(m_server->requests(), QStringList());
         QCOMPARE(leftovers(), QStringList());
     }
@@ -202,14 +203,19 @@ private slots:
         QTest::addColumn<DownloadError::Case>("expected");
         QTest::addRow("not found, with a body")
             << QStringLiteral("/a.zip") << LocalHttpServer::Reply::status(404, m_archive)
-            << DownloadError::Case::badServerResponse;
+            << DownloadError::Case::notFound;
+        QTest::addRow("gone") << QStringLiteral("/a.zip") << LocalHttpServer::Reply::status(410)
+                              << DownloadError::Case::notFound;
         QTest::addRow("server error")
             << QStringLiteral("/a.zip") << LocalHttpServer::Reply::status(500, "broken")
+            << DownloadError::Case::serverTrouble;
+        QTest::addRow("forbidden")
+            << QStringLiteral("/a.zip") << LocalHttpServer::Reply::status(403, "no")
             << DownloadError::Case::badServerResponse;
         QTest::addRow("redirect to a missing file")
             << QStringLiteral("/a.zip")
             << LocalHttpServer::Reply::redirect(QUrl(QStringLiteral("/missing.zip")))
-            << DownloadError::Case::badServerResponse;
+            << DownloadError::Case::notFound;
         QTest::addRow("connection dropped halfway")
             << QStringLiteral("/a.zip")
             << LocalHttpServer::Reply::ok(m_archive).droppingAfter(1024 * 1024)
