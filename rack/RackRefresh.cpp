@@ -1,4 +1,6 @@
+#include "AnswerFault.h"
 #include "CatalogFreshness.h"
+#include "FailureSentences.h"
 #include "Rack.h"
 #include "ReplyBody.h"
 
@@ -13,16 +15,24 @@
 
 namespace {
 
-const QString cantReach =
-    QStringLiteral("Ostrel can't reach the product list. Check your internet and try again.");
-
 struct Fetched {
     QByteArray body;
     bool ok = false;
+    // Why it is not ok, when the answer itself says.
+    AnswerFault fault = AnswerFault::other;
+    int status = 0;
 };
 
-// Thrown inside the refresh for any answer that is not a complete 200.
-struct BadServerResponse {};
+// Thrown inside the refresh for any answer that is not a complete 200, with the sentence that
+// says why.
+struct BadServerResponse {
+    QString sentence;
+};
+
+BadServerResponse badServerResponse(const Fetched& catalog, const Fetched& signature) {
+    const Fetched& failed = catalog.ok ? signature : catalog;
+    return {FailureSentences::productList(failed.fault, failed.status)};
+}
 
 QUrl signatureURL(const QUrl& catalog) {
     return catalog.resolved(QUrl(QStringLiteral("catalog.sig")));
@@ -43,6 +53,8 @@ QCoro::Task<Fetched> fetch(QNetworkAccessManager& network, QUrl url, TransferLim
                  reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
     if (!fetched.ok) {
         fetched.body.clear();
+        fetched.fault = end == ReplyBody::End::finished ? answerFaultOf(reply) : AnswerFault::other;
+        fetched.status = answerStatusOf(reply);
     }
     reply->deleteLater();
     co_return fetched;
@@ -108,7 +120,7 @@ QCoro::Task<> Rack::fetchCatalog() {
 
     try {
         if (!catalog.ok || !signature.ok) {
-            throw BadServerResponse();
+            throw badServerResponse(catalog, signature);
         }
         const Catalog verified = Catalog::verified(catalog.body, signature.body, publicKey);
         // A list the maker really signed can still be an old one served again, or one held
@@ -125,7 +137,9 @@ QCoro::Task<> Rack::fetchCatalog() {
         setPhase(Phase::ready());
     } catch (const CatalogError& error) {
         setPhase(Phase::offline(error.errorDescription()));
+    } catch (const BadServerResponse& failure) {
+        setPhase(Phase::offline(failure.sentence));
     } catch (...) {
-        setPhase(Phase::offline(cantReach));
+        setPhase(Phase::offline(FailureSentences::productList(AnswerFault::other, 0)));
     }
 }

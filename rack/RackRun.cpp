@@ -1,6 +1,7 @@
 #include "CarriedNotes.h"
 #include "Download.h"
 #include "DownloadError.h"
+#include "FailureSentences.h"
 #include "HostCheck.h"
 #include "InstallStep.h"
 #include "OwnEntry.h"
@@ -28,17 +29,22 @@ const QString waitingText = QStringLiteral("WAITING FOR THE OTHER OSTREL TO FINI
 // How often a run waiting for another copy's install run looks whether it has ended.
 constexpr std::chrono::milliseconds lockPoll{250};
 
-// The sentence for a download that ended without a file.
-QString downloadFailure(const QString& name, DownloadError::Case why) {
-    switch (why) {
-    case DownloadError::Case::stopped:
+// The sentence for a download that ended without a file. A file that could not be saved is
+// explained by the temporary folder it was to be saved in.
+QString downloadFailure(const CatalogItem& item, const DownloadError& error,
+                        const RackOptions& options) {
+    if (error.kind() == DownloadError::Case::stopped) {
         return stoppedText;
-    case DownloadError::Case::tooLarge:
-        // More bytes than the catalog announces cannot be the archive it names.
-        return InstallStep::damaged(name);
-    default:
-        return InstallStep::downloadFailed(name);
     }
+    FailureSentences::TemporaryFolder temporary;
+    if (error.kind() == DownloadError::Case::cantSave) {
+        const QString folder = QDir::tempPath();
+        const QFileInfo info(folder);
+        temporary.writable = info.isDir() && info.isWritable();
+        const std::optional<std::int64_t> spare = options.volumeSpare(folder);
+        temporary.fits = !spare || *spare >= item.file.size;
+    }
+    return FailureSentences::download(item.name, error, temporary);
 }
 
 // A failure's sentence followed by what the run moved to the Trash before it failed, which
@@ -219,13 +225,14 @@ QCoro::Task<> Rack::runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopT
         };
         QString zip;
         std::optional<QString> failure;
+        std::optional<DownloadError> downloadError;
         TransferLimits limits = run->limits;
         limits.maximumBytes = item.file.size;
         auto download = Download::get(item.file.url, onBytes, stop, limits);
         try {
             zip = co_await std::move(download);
         } catch (const DownloadError& error) {
-            failure = downloadFailure(item.name, error.kind());
+            downloadError = error;
         } catch (...) {
             failure = InstallStep::downloadFailed(item.name);
         }
@@ -234,6 +241,9 @@ QCoro::Task<> Rack::runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopT
                 QFile::remove(zip);
             }
             co_return;
+        }
+        if (downloadError) {
+            failure = downloadFailure(item, *downloadError, m_options);
         }
         if (failure) {
             finish(sayingMoved(failure, moved), notes);

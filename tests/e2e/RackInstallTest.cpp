@@ -152,9 +152,13 @@ void RackInstallTest::init() {
 }
 
 void RackInstallTest::cleanup() {
+    // Asked to stop, the server stops nginx and removes its temporary folder.
     if (m_server.state() != QProcess::NotRunning) {
-        m_server.kill();
-        m_server.waitForFinished(10000);
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000)) {
+            m_server.kill();
+            m_server.waitForFinished(10000);
+        }
     }
     qunsetenv("TMPDIR");
 }
@@ -437,7 +441,7 @@ void RackInstallTest::keepsTheFirstItemWhenTheServerStops() {
     QVERIFY(QTest::qWaitFor([&] { return !installedVersion(u"Tessel.app"_s).isEmpty(); }, 60000));
     QVERIFY(QTest::qWaitFor([&] { return rack->message() == u"DOWNLOADING MORROW"_s; }, 60000));
     QTest::qWait(300);
-    m_server.kill();
+    m_server.terminate();
     QVERIFY(runEnded(*rack));
     QCOMPARE(noticeOf(*rack),
              u"NOT FINISHED: Morrow couldn't be downloaded. Check your internet and try again."_s);

@@ -68,6 +68,8 @@ private slots:
     void tellingAboutThreePlugins();
     void tellingAboutAnAppWithoutPlugins();
     void statusAgainstTheRegistry();
+    void standInMarksElections_data();
+    void standInMarksElections();
     void cleanup();
 
 private:
@@ -322,6 +324,19 @@ void SystemToolsTest::registryAnswerNamesExactly_data() {
     QTest::addRow("only in the path")
         << u"    com.other(1.0)\t/Applications/com.velkaro.fx(1.0)/FX.appex\n"_s << false;
     QTest::addRow("a bare identifier, no listing") << u"com.velkaro.fx\n"_s << false;
+    // The registry's first column holds the user's election for the plugin.
+    for (const QChar mark : {u'+', u'-', u'=', u'!', u' '}) {
+        QTest::addRow("marked '%c'", char(mark.unicode()))
+            << QString(mark) + u"    com.velkaro.fx(1.4)"_s + path << true;
+        QTest::addRow("marked '%c', on a longer identifier starting with it", char(mark.unicode()))
+            << QString(mark) + u"    com.velkaro.fx.pro(1.4)"_s + path << false;
+        QTest::addRow("marked '%c', on an identifier it starts", char(mark.unicode()))
+            << QString(mark) + u"    com.velkaro.f(1.4)"_s + path << false;
+    }
+    QTest::addRow("a chosen longer identifier above an ignored one")
+        << u"+    com.velkaro.fx.pro(1.4)"_s + path + u"-    com.velkaro.fx(1.4)"_s + path << true;
+    QTest::addRow("the mark kept on the identifier") << u"+com.velkaro.fx(1.4)"_s + path << true;
+    QTest::addRow("a mark that is no election") << u"*    com.velkaro.fx(1.4)"_s + path << false;
     QTest::addRow("nothing") << QString() << false;
 }
 
@@ -385,6 +400,57 @@ void SystemToolsTest::statusAgainstTheRegistry() {
     QCOMPARE(installer.status(item), ItemStatus::notInstalled());
     Installer::tellMacAboutPlugins(nebula);
     QCOMPARE(installer.status(item), ItemStatus::upToDate(u"1.0"_s));
+}
+
+void SystemToolsTest::standInMarksElections_data() {
+    // Arguments of each "pluginkit" run after the plugin is registered; "AGAIN" registers
+    // the same plugin anew from a second copy of the app.
+    QTest::addColumn<QList<QStringList>>("runs");
+    // The marks of the listing's lines, in order.
+    QTest::addColumn<QString>("marks");
+
+    const QString id = u"com.velkaro.NebulaAU"_s;
+    QTest::addRow("no election") << QList<QStringList>() << u" "_s;
+    QTest::addRow("chosen") << QList<QStringList>{{u"-e"_s, u"use"_s, u"-i"_s, id}} << u"+"_s;
+    QTest::addRow("ignored") << QList<QStringList>{{u"-e"_s, u"ignore"_s, u"-i"_s, id}} << u"-"_s;
+    QTest::addRow("chosen, then back to no election")
+        << QList<QStringList>{{u"-e"_s, u"use"_s, u"-i"_s, id},
+                              {u"-e"_s, u"default"_s, u"-i"_s, id}}
+        << u" "_s;
+    QTest::addRow("ignored, then chosen")
+        << QList<QStringList>{{u"-e"_s, u"ignore"_s, u"-i"_s, id}, {u"-e"_s, u"use"_s, u"-i"_s, id}}
+        << u"+"_s;
+    QTest::addRow("chosen, then superseded by a later copy")
+        << QList<QStringList>{{u"-e"_s, u"use"_s, u"-i"_s, id}, {u"AGAIN"_s}} << u"=+"_s;
+    QTest::addRow("an election for another plugin")
+        << QList<QStringList>{{u"-e"_s, u"use"_s, u"-i"_s, u"com.velkaro.Nebula"_s}} << u" "_s;
+}
+
+void SystemToolsTest::standInMarksElections() {
+    QFETCH(QList<QStringList>, runs);
+    QFETCH(QString, marks);
+
+    const QString id = u"com.velkaro.NebulaAU"_s;
+    Installer::tellMacAboutPlugins(app(u"Nebula"_s, {u"NebulaAU"_s}));
+    for (const QStringList& run : runs) {
+        if (run == QStringList{u"AGAIN"_s}) {
+            Installer::tellMacAboutPlugins(app(u"NebulaCopy"_s, {u"NebulaAU"_s}));
+        } else {
+            Installer::tool(SystemTools::pluginkit(), run);
+        }
+    }
+
+    const QString whole = Installer::tool(SystemTools::pluginkit(), {u"-m"_s});
+    QCOMPARE(Installer::tool(SystemTools::pluginkit(), {u"-m"_s, u"-i"_s, id}), whole);
+    QString seen;
+    for (const QString& line : lines(whole)) {
+        QVERIFY2(line.mid(1).startsWith(u"    "_s + id + u"("_s), qPrintable(line));
+        seen += line.front();
+    }
+    QCOMPARE(seen, marks);
+    // Whatever the election, the plugin is registered, and both readings say so.
+    QVERIFY(Installer::macLists(id));
+    QVERIFY(RegistryListing::identifiers(whole).contains(id));
 }
 
 QTEST_GUILESS_MAIN(SystemToolsTest)

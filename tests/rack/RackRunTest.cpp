@@ -80,8 +80,11 @@ private slots:
     void theSecondOfThreeDownloadsFails() {
         RackHarness harness;
         QJsonObject second = harness.pack(QStringLiteral("drums"));
+        // The connection breaks partway through the second archive.
+        QFile drums(harness.temp.filePath(QStringLiteral("drums.zip")));
+        QVERIFY(drums.open(QIODevice::ReadOnly));
         harness.server.route(QStringLiteral("/files/drums.zip"),
-                             LocalHttpServer::Reply::status(404));
+                             LocalHttpServer::Reply::ok(drums.readAll()).droppingAfter(10));
         harness.serveCatalog(catalogOf(
             {harness.pack(QStringLiteral("bass")), second, harness.pack(QStringLiteral("keys"))}));
         Rack rack(harness.options());
