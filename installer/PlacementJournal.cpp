@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <platform/BoundedFile.h>
 
 namespace {
 
@@ -22,11 +23,21 @@ bool PlacementJournal::write(const QString& staging) const {
 }
 
 std::optional<PlacementJournal> PlacementJournal::read(const QString& staging) {
-    QFile file(staging + QLatin1Char('/') + fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QByteArray path = QFile::encodeName(staging + QLatin1Char('/') + fileName);
+    return fromFile(BoundedFile::read(path.constData(), BoundedFile::Kind::journal));
+}
+
+std::optional<PlacementJournal> PlacementJournal::readAt(int staging) {
+    return fromFile(BoundedFile::readAt(staging, QFile::encodeName(fileName).constData(),
+                                        BoundedFile::Kind::journal));
+}
+
+std::optional<PlacementJournal> PlacementJournal::fromFile(const BoundedFile::Contents& file) {
+    if (!file.isRead()) {
         return std::nullopt;
     }
-    const QJsonObject object = QJsonDocument::fromJson(file.read(64 * 1024)).object();
+    const QJsonObject object =
+        QJsonDocument::fromJson(QByteArray::fromStdString(file.bytes)).object();
     PlacementJournal journal{object.value(QLatin1String("target")).toString(),
                              object.value(QLatin1String("old")).toString(),
                              object.value(QLatin1String("new")).toString()};

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <optional>
+#include <platform/BoundedFile.h>
 
 // What a placement is about to do, written durably into its staging folder before anything
 // installed is touched, so that a run killed half way can be finished or undone: recovery
@@ -23,6 +24,12 @@ struct PlacementJournal {
     // The journal in `staging`; none when there is none or it does not read as one, or names
     // a path that could leave its folder.
     static std::optional<PlacementJournal> read(const QString& staging);
+    // The same for the staging folder open as `staging`, for a reader that walks folders by
+    // descriptor. Only a regular file reached without a link, of a journal's size, is read.
+    static std::optional<PlacementJournal> readAt(int staging);
     // Removes the journal from `staging` (the placement it describes is over).
     static void remove(const QString& staging);
+
+private:
+    static std::optional<PlacementJournal> fromFile(const BoundedFile::Contents& file);
 };

@@ -16,12 +16,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <installer/InfoListBytes.h>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <platform/BoundedFile.h>
 #include <plist/plist.h>
-#include <sstream>
 #include <string>
 #include <sys/file.h>
 #include <unistd.h>
@@ -32,13 +31,11 @@ using json = nlohmann::json;
 namespace {
 
 std::optional<std::string> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    BoundedFile::Contents contents = BoundedFile::read(path.c_str(), BoundedFile::Kind::registry);
+    if (!contents.isRead()) {
         return std::nullopt;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return in.bad() ? std::nullopt : std::optional(bytes.str());
+    return std::move(contents.bytes);
 }
 
 // A text value of a bundle's information list (XML or binary), if it has one. The list is
