@@ -65,6 +65,7 @@ QCoro::Task<> Rack::fetchCatalog() {
     const QString publicKey = m_options.publicKey;
     const QString support = m_options.installer.places.support;
     TransferLimits limits = m_options.transferLimits(m_options.fetchTimeout);
+    limits.deadline = m_options.catalogDeadline;
 
     // One listing of the plugin registry answers every plugin question of this catalog: a
     // tool run per plugin would hold the window for seconds with hundreds of products. It is

@@ -81,6 +81,10 @@ void HostileServerTest::refusesAndLeavesEverythingAsItWas_data() {
     QTest::addRow("catalog.json without end") << u"endlessCatalog"_s << cantReach;
     QTest::addRow("catalog.sig without end") << u"endlessSignature"_s << cantReach;
     QTest::addRow("catalog.json dripping one byte a second") << u"dripCatalog"_s << cantReach;
+    QTest::addRow("catalog.json pulsing above the rate rule without end")
+        << u"pulseCatalog"_s << cantReach;
+    QTest::addRow("catalog.sig pulsing above the rate rule without end")
+        << u"pulseSignature"_s << cantReach;
     QTest::addRow("older catalog after a newer one") << u"older"_s << olderList;
     QTest::addRow("catalog without published after one with it") << u"unpublished"_s << olderList;
     QTest::addRow("expired catalog") << u"expired"_s << expiredList;
@@ -145,6 +149,13 @@ void HostileServerTest::refusesAndLeavesEverythingAsItWas() {
         // lets it run out.
         options.slowWindow = std::chrono::seconds(3);
     }
+    if (attack.startsWith(u"pulse"_s)) {
+        // Two minutes in the program. The pulses keep far above the rate rule and stay
+        // below the size limits for longer than the wait for the refresh: only the deadline
+        // can end them in time.
+        options.catalogDeadline = std::chrono::seconds(3);
+        options.slowBytesPerSecond = 8;
+    }
     Rack rack(options);
     harness.serveCatalog(catalog(firstPublished, now + 3600));
     QVERIFY(refreshed(rack));
@@ -190,6 +201,11 @@ void HostileServerTest::refusesAndLeavesEverythingAsItWas() {
     } else if (attack == u"dripCatalog") {
         const QByteArray json = QJsonDocument(catalog(firstPublished)).toJson();
         serveCatalogFile(u"catalog.json"_s, Reply::ok(json).drippingEvery(1000));
+    } else if (attack == u"pulseCatalog") {
+        serveCatalogFile(u"catalog.json"_s,
+                         Reply::ok("{\"products\": [").withoutEnd().pulsing(2048, 200));
+    } else if (attack == u"pulseSignature") {
+        serveCatalogFile(u"catalog.sig"_s, Reply::ok({}).withoutEnd().pulsing(16, 200));
     } else if (attack == u"older") {
         harness.serveCatalog(catalog(firstPublished - 1));
     } else if (attack == u"unpublished") {
