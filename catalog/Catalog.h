@@ -70,7 +70,8 @@ struct Catalog {
     std::optional<QList<ComingItem>> coming;
     // When the maker published this list, and when it stops being good, in seconds since
     // 1970 UTC. They let the program refuse an older list served again, or one kept from it
-    // for too long. A malformed value counts as absent.
+    // for too long. A whole number reads as itself however it is written (1.797e9); any
+    // other value counts as absent.
     std::optional<std::int64_t> published;
     std::optional<std::int64_t> expires;
 

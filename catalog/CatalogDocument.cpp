@@ -1,5 +1,6 @@
 #include <catalog/CatalogDocument.h>
 #include <catalog/CatalogError.h>
+#include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -102,15 +103,29 @@ std::int64_t requiredInteger(const Json& object, std::string_view key) {
     throw Malformed{quoted(key) + QStringLiteral(" is not a number (a number in quotes is text)")};
 }
 
-// The top level's optional integers: anything but an integer token in range is absent.
-std::optional<std::int64_t> lenientInteger(const Json& object, std::string_view key) {
-    try {
-        if (valueOf(object, key)) {
-            return requiredInteger(object, key);
-        }
-    } catch (const Malformed&) {
+// The publication times: an integer token in range, or a whole number written with a fraction
+// or an exponent (1.797e9, as a maker's script may write it), reads as that number; anything
+// else is absent. An "expires" misread as absent would keep a list good for ever.
+std::optional<std::int64_t> stamp(const Json& object, std::string_view key) {
+    const Json* value = valueOf(object, key);
+    if (!value) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    if (value->is_number_float()) {
+        const double number = value->get<double>();
+        // 2^63 is exact as a double; every whole double below it fits 64 bits.
+        constexpr double limit = 9223372036854775808.0;
+        if (std::isfinite(number) && std::trunc(number) == number && number >= -limit &&
+            number < limit) {
+            return static_cast<std::int64_t>(number);
+        }
+        return std::nullopt;
+    }
+    try {
+        return requiredInteger(object, key);
+    } catch (const Malformed&) {
+        return std::nullopt;
+    }
 }
 
 const Json& object(const Json& value) {
@@ -300,8 +315,8 @@ Catalog readDocument(const QByteArray& json, const Reading& reading) {
             reading.drop(QStringLiteral("the top level"), malformed);
         }
     }
-    catalog.published = lenientInteger(document, "published");
-    catalog.expires = lenientInteger(document, "expires");
+    catalog.published = stamp(document, "published");
+    catalog.expires = stamp(document, "expires");
     return catalog;
 }
 

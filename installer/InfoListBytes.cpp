@@ -1,12 +1,8 @@
 #include "InfoListBytes.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <platform/BoundedFile.h>
 #include <vector>
 
 namespace InfoListBytes {
@@ -264,40 +260,11 @@ private:
 } // namespace
 
 std::optional<std::string> readFile(const char* path) {
-    // Not following a link at the list's own name and not waiting for a writer: a pipe or a
-    // device planted there must not hold the reader.
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    BoundedFile::Contents contents = BoundedFile::read(path, BoundedFile::Kind::infoList);
+    if (!contents.isRead()) {
         return std::nullopt;
     }
-    struct stat info {};
-    std::optional<std::string> bytes;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-        std::uint64_t(info.st_size) <= largestFile) {
-        // A file that grows while it is read is not a list worth reading: one byte more than
-        // its size tells.
-        std::string read(std::size_t(info.st_size) + 1, '\0');
-        std::size_t got = 0;
-        for (;;) {
-            const ssize_t count = ::read(fd, read.data() + got, read.size() - got);
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count < 0) {
-                break;
-            }
-            got += std::size_t(count);
-            if (count == 0 || got == read.size()) {
-                if (count == 0) {
-                    read.resize(got);
-                    bytes = std::move(read);
-                }
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    return bytes;
+    return std::move(contents.bytes);
 }
 
 bool isWithinLimits(std::string_view bytes) {

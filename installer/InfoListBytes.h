@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <platform/BoundedFile.h>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,7 @@
 namespace InfoListBytes {
 
 // Real lists are a few kilobytes; the largest seen hold some hundred document types.
-inline constexpr std::size_t largestFile = std::size_t(1) << 20;
+inline constexpr std::size_t largestFile = BoundedFile::largest(BoundedFile::Kind::infoList);
 // Real lists nest a handful of levels (dictionary, array, dictionary, text).
 inline constexpr int deepestNesting = 64;
 // The values a binary list spells out once every shared reference is copied: a small list of

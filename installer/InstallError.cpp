@@ -14,6 +14,14 @@ QString InstallError::errorDescription() const {
                QStringLiteral(". This Mac account may need to be an administrator.");
     case Case::stepFailed:
         return m_text;
+    case Case::ownFolder:
+        return QStringLiteral("Ostrel can't write to its own folder ") + m_text +
+               QStringLiteral(". Check that the disk isn't full and that you can change that "
+                              "folder, then try again.");
+    case Case::inTheWay:
+        return QStringLiteral("Ostrel can't use ") + m_text +
+               QStringLiteral(" because something else is in its place. Move it to the Trash "
+                              "and try again.");
     case Case::notListed:
         return m_text +
                QStringLiteral(" was copied, but your Mac isn't showing its plugin to music "

@@ -7,7 +7,16 @@
 // A failure of the installer, carrying the text its user message is built from.
 class InstallError : public std::exception {
 public:
-    enum class Case { damaged, notOurs, wrongContents, cantWrite, stepFailed, notListed };
+    enum class Case {
+        damaged,
+        notOurs,
+        wrongContents,
+        cantWrite,
+        stepFailed,
+        notListed,
+        ownFolder,
+        inTheWay,
+    };
 
     static InstallError damaged(const QString& name) { return {Case::damaged, name}; }
     static InstallError notOurs(const QString& name) { return {Case::notOurs, name}; }
@@ -15,6 +24,11 @@ public:
     static InstallError cantWrite(const QString& path) { return {Case::cantWrite, path}; }
     static InstallError stepFailed(const QString& message) { return {Case::stepFailed, message}; }
     static InstallError notListed(const QString& name) { return {Case::notListed, name}; }
+    // The program's own support folder cannot be written: no administrator rights would help.
+    static InstallError ownFolder(const QString& path) { return {Case::ownFolder, path}; }
+    // Something that is not the program's (a link, a folder, a pipe) sits at the name of one
+    // of the program's own files.
+    static InstallError inTheWay(const QString& path) { return {Case::inTheWay, path}; }
 
     // The sentence the unpacking tool's failure carries.
     static QString unpackFailedMessage() {

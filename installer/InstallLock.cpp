@@ -7,16 +7,28 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+// The lock file, made when missing. Only a regular file is taken: a link planted at its name
+// is not followed, and a pipe is neither waited on nor locked in the file's place.
 int openLockFile(const QString& support) {
     QDir().mkpath(support);
-    const int fd = ::open(QFile::encodeName(support + QStringLiteral("/install.lock")).constData(),
-                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const QString path = support + QStringLiteral("/install.lock");
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) {
-        throw InstallError::cantWrite(support);
+        if (errno == ELOOP || errno == EISDIR || errno == ENXIO || errno == ETXTBSY) {
+            throw InstallError::inTheWay(path);
+        }
+        throw InstallError::ownFolder(support);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw InstallError::inTheWay(path);
     }
     return fd;
 }
@@ -44,7 +56,7 @@ InstallLock InstallLock::take(const QString& support) {
     const int fd = openLockFile(support);
     if (!lock(fd, LOCK_EX)) {
         ::close(fd);
-        throw InstallError::cantWrite(support);
+        throw InstallError::ownFolder(support);
     }
     return InstallLock(fd);
 }

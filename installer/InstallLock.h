@@ -11,7 +11,8 @@
 class InstallLock {
 public:
     // Takes the lock if nobody holds it; none when another holder has it. Throws
-    // InstallError::cantWrite with `support` when the lock file cannot be made.
+    // InstallError::inTheWay when a link, folder or pipe sits at the lock file's name, and
+    // InstallError::ownFolder with `support` when the lock file cannot be made.
     static std::optional<InstallLock> tryTake(const QString& support);
     // Takes the lock, waiting for as long as another holder keeps it. Throws as tryTake.
     static InstallLock take(const QString& support);

@@ -91,7 +91,7 @@ struct Installer {
     Records records() const;
     // The records as they are about to be changed. A records file that cannot be read is moved
     // aside ("installed.json.unreadable-" + the time) rather than overwritten, so nothing in it
-    // is lost; the records then start empty. Throws cantWrite when it cannot be moved.
+    // is lost; the records then start empty. Throws ownFolder when it cannot be moved.
     Records recordsToChange() const;
     void saveRecords(const Records& records) const;
     QString moveToApplications(const QString& source) const;

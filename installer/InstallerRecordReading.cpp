@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <cstdio>
 #include <fcntl.h>
+#include <platform/BoundedFileBytes.h>
 #include <sys/stat.h>
 
 namespace {
@@ -34,14 +35,15 @@ std::optional<Installer::Record> recordFrom(const QJsonValue& value) {
     return Installer::Record{.version = version.toString(), .build = number};
 }
 
-// The records in the file at `path`; none when it cannot be opened or read as records.
+// The records in the file at `path`; none when it cannot be opened or read as records. Read
+// on the main thread while a catalog is applied, so a pipe planted there answers at once.
 std::optional<Installer::Records> readRecords(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> bytes = BoundedFile::bytesOf(path, BoundedFile::Kind::records);
+    if (!bytes) {
         return std::nullopt;
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         return std::nullopt;
     }
@@ -79,7 +81,7 @@ Installer::Records Installer::recordsToChange() const {
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     if (::renameat2(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD,
                     QFile::encodeName(aside).constData(), RENAME_NOREPLACE) != 0) {
-        throw InstallError::cantWrite(places.support);
+        throw InstallError::ownFolder(places.support);
     }
     return {};
 }

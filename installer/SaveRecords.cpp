@@ -35,7 +35,7 @@ QByteArray encode(const Installer::Records& records) {
 
 void Installer::saveRecords(const Records& records) const {
     if (!QDir().mkpath(places.support)) {
-        throw InstallError::cantWrite(places.support);
+        throw InstallError::ownFolder(places.support);
     }
     // Written to disk in a staging folder beside the old file and renamed over it: a crash
     // leaves the old or the new records, never a torn file, and recovery removes what a
@@ -44,11 +44,11 @@ void Installer::saveRecords(const Records& records) const {
     const QString fresh = staging.filePath(QStringLiteral("installed.json"));
     const QString final = QDir(places.support).filePath(QStringLiteral("installed.json"));
     if (!DurableFile::writeSynced(fresh, encode(records))) {
-        throw InstallError::cantWrite(places.support);
+        throw InstallError::ownFolder(places.support);
     }
     hooks.reach(InstallPoint::writingRecords);
     if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(final).constData()) != 0) {
-        throw InstallError::cantWrite(places.support);
+        throw InstallError::ownFolder(places.support);
     }
     DurableFile::syncFolder(places.support);
 }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <openssl/evp.h>
+#include <platform/BoundedFile.h>
 #include <unistd.h>
 #include <vector>
 
@@ -38,8 +39,14 @@ private:
 } // namespace
 
 QString Installer::sha256(const QString& file) {
-    const int descriptor = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    // An archive is streamed, never held, so it has no size bound; but a pipe or a link at its
+    // name is refused rather than waited on or followed.
+    BoundedFile::Refusal refusal = BoundedFile::Refusal::none;
+    const int descriptor = BoundedFile::openRegular(QFile::encodeName(file).constData(), refusal);
     if (descriptor < 0) {
+        if (refusal == BoundedFile::Refusal::notAFile) {
+            throw SystemError(file + QStringLiteral(": not a regular file"));
+        }
         throw fileError(file, errno);
     }
     const OpenFile input(descriptor);

@@ -46,6 +46,10 @@ QString Installer::stagingFolder(const QString& near) const {
                          "/.ostrel-staging-XXXXXX";
     // mkdtemp makes the folder private (0700) and never reuses an existing name.
     if (!::mkdtemp(pattern.data())) {
+        // The support folder is the user's own: being an administrator would not help there.
+        if (QDir::cleanPath(near) == QDir::cleanPath(places.support)) {
+            throw InstallError::ownFolder(near);
+        }
         throw InstallError::cantWrite(near);
     }
     const QString made = QFile::decodeName(pattern);

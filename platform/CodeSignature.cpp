@@ -1,5 +1,6 @@
 #include "CodeSignature.h"
 
+#include "BoundedFileBytes.h"
 #include "CodeManifest.h"
 #include "CodeRequirement.h"
 #include "CodeSignatureLayout.h"
@@ -19,14 +20,6 @@ namespace {
 // Deeper nesting than this is not a bundle the maker ships; refusing it also ends any loop
 // of links between nested bundles.
 constexpr int deepestNesting = 8;
-
-std::optional<QByteArray> readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    return file.readAll();
-}
 
 QString text(std::string_view name) {
     return QString::fromLatin1(name.data(), qsizetype(name.size()));
@@ -178,10 +171,14 @@ bool check(const QString& bundle, const QString& requirement, const QByteArray& 
                                   QDir::Name) != expected) {
         return false;
     }
+    // A pipe or a huge file planted in the signature folder must neither hold the check nor
+    // fill memory: both are read only as regular files of an honest size.
     const std::optional<QByteArray> signedList =
-        readFile(pathIn(signatureFolder.path(), CodeSignatureLayout::manifestName));
+        BoundedFile::bytesOf(pathIn(signatureFolder.path(), CodeSignatureLayout::manifestName),
+                             BoundedFile::Kind::codeManifest);
     const std::optional<QByteArray> signature =
-        readFile(pathIn(signatureFolder.path(), CodeSignatureLayout::signatureName));
+        BoundedFile::bytesOf(pathIn(signatureFolder.path(), CodeSignatureLayout::signatureName),
+                             BoundedFile::Kind::codeSignature);
     if (!signedList || !signature) {
         return false;
     }

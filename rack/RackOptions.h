@@ -38,6 +38,9 @@ struct RackOptions {
     // The most bytes read of "catalog.json" and "catalog.sig"; real ones are far smaller.
     std::int64_t catalogByteLimit = 16 * 1024 * 1024;
     std::int64_t signatureByteLimit = 4 * 1024;
+    // How long fetching "catalog.json", and again "catalog.sig", may take in all, however
+    // steadily the server sends: a pulsing server must not keep the window loading for hours.
+    std::chrono::milliseconds catalogDeadline{120000};
     // The time now, in seconds since 1970 UTC, against which a catalog's "expires" is judged.
     std::function<std::int64_t()> now = &defaultNow;
     // The volume that holds a path (or its nearest existing ancestor) and its free bytes;

@@ -85,6 +85,7 @@ QCoro::Task<> Rack::fetchCatalog() {
     const QString publicKey = m_options.publicKey;
     const QString support = m_options.installer.places.support;
     TransferLimits limits = m_options.transferLimits(m_options.fetchTimeout);
+    limits.deadline = m_options.catalogDeadline;
 
     // One listing of the plugin registry answers every plugin question of this catalog: a
     // tool run per plugin would hold the window for seconds with hundreds of products. It is
@@ -124,13 +125,16 @@ QCoro::Task<> Rack::fetchCatalog() {
         }
         const Catalog verified = Catalog::verified(catalog.body, signature.body, publicKey);
         // A list the maker really signed can still be an old one served again, or one held
-        // back past its end: refused as untrusted, like a bad signature.
-        const std::optional<std::int64_t> highest = CatalogFreshness::highestAccepted(support);
-        if (!CatalogFreshness::isAcceptable(verified, highest, m_options.now())) {
-            throw CatalogError::badSignature();
+        // back past its end: refused with a sentence that points at the clock or the server.
+        const std::int64_t now = m_options.now();
+        const std::optional<std::int64_t> highest = CatalogFreshness::highestAccepted(support, now);
+        const CatalogFreshness::Verdict verdict = CatalogFreshness::judge(verified, highest, now);
+        if (verdict != CatalogFreshness::Verdict::fresh) {
+            setPhase(Phase::offline(CatalogFreshness::refusalText(verdict)));
+            co_return;
         }
         apply(verified, installer);
-        if (verified.published && (!highest || *verified.published > *highest)) {
+        if (CatalogFreshness::isWorthKeeping(verified.published, highest, now)) {
             // A file that cannot be written only weakens the next check; the list is good.
             CatalogFreshness::remember(support, *verified.published);
         }

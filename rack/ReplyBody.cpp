@@ -169,9 +169,19 @@ QCoro::Task<End> read(QNetworkReply* reply, TransferLimits limits, Sink sink,
         }
     });
     paceCheck.start();
+    // A server that sends just enough to keep above the rate rule, and never ends, is ended
+    // here.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    if (limits.deadline) {
+        connections << QObject::connect(&deadline, &QTimer::timeout, reply,
+                                        [&] { end(End::tooSlow); });
+        deadline.start(*limits.deadline);
+    }
 
     co_await qCoro(reply).waitForFinished();
     paceCheck.stop();
+    deadline.stop();
     if (!ended && stopped && *stopped) {
         ended = End::stopped;
     }

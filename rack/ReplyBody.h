@@ -18,7 +18,7 @@ namespace ReplyBody {
 enum class End {
     finished,    // the answer ended by itself, well or badly: the reply says which
     tooLarge,    // a 200 answer announced or sent more than the limit
-    tooSlow,     // the average rate fell below the limit
+    tooSlow,     // the average rate fell below the limit, or the deadline passed
     sinkFailed,  // the sink refused a piece
     stopped,     // the stop token was stopped
     undecodable, // a 200 answer's body came in an encoding that cannot be undone, or broken

@@ -15,6 +15,9 @@ struct TransferLimits {
     std::int64_t slowBytesPerSecond = 1024;
     // The most body bytes accepted; one more ends the transfer. None: no bound.
     std::optional<std::int64_t> maximumBytes;
+    // How long the whole transfer may take, however fast it goes. None: no bound, for
+    // archives, whose size is known and whose pace the rate rule keeps.
+    std::optional<std::chrono::milliseconds> deadline;
 
     bool operator==(const TransferLimits&) const = default;
 };

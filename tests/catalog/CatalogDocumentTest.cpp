@@ -124,8 +124,8 @@ private slots:
         QCOMPARE(catalog.products.size(), 1);
     }
 
-    // The publication times are extras: anything but an integer token is absent, and the
-    // products load either way.
+    // The publication times are extras: a whole number reads as itself however it is written,
+    // anything else is absent, and the products load either way.
     void readsThePublicationTimesLeniently_data() {
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<Stamp>("expected");
@@ -136,6 +136,12 @@ private slots:
         QTest::addRow("negative") << QByteArray("-5") << Stamp(-5);
         QTest::addRow("written as text") << QByteArray(R"("1765843200")") << Stamp();
         QTest::addRow("with a fraction") << QByteArray("1765843200.5") << Stamp();
+        QTest::addRow("a whole number with an exponent")
+            << QByteArray("1.797e9") << Stamp(1797000000);
+        QTest::addRow("a whole number with a point")
+            << QByteArray("1765843200.0") << Stamp(1765843200);
+        QTest::addRow("a whole number with an exponent beyond 64 bits")
+            << QByteArray("1e19") << Stamp();
         QTest::addRow("beyond 64 bits") << QByteArray("9223372036854775808") << Stamp();
         QTest::addRow("an object") << QByteArray("{}") << Stamp();
     }

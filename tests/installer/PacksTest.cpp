@@ -479,7 +479,7 @@ void PacksTest::unwritableSupportFolderKeepsNewPackAndOldRecord() {
         if (!supportIsAFile && !lock.isLocked()) {
             QSKIP("this file system cannot make a folder unwritable");
         }
-        QCOMPARE(home.install(tapeLoops()), describe(InstallError::cantWrite(home.places.support)));
+        QCOMPARE(home.install(tapeLoops()), describe(InstallError::ownFolder(home.places.support)));
     }
     // The pack is in place; the old record still tells the old version.
     QCOMPARE(contents(home.pack() + QStringLiteral("/loop.wav")), QByteArray("RIFF loop"));

@@ -15,6 +15,20 @@ namespace {
 
 const QString team = QStringLiteral("TEAM123456");
 
+// The most memory this process has held so far (Linux's VmHWM).
+qint64 peakMemoryBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+    }
+    return 0;
+}
+
 void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(path.section(u'/', 0, -2));
     QFile file(path);
@@ -89,6 +103,10 @@ enum class Change {
     executableBitAddedAfterSigning,
     invalidNamesBesideSignedReplacementCharacter,
     signedReplacementCharacterName,
+    signedListIsAPipe,
+    signedListIsHuge,
+    signedListIsALink,
+    signatureIsAPipe,
 };
 
 enum class Signer {
@@ -237,6 +255,30 @@ class CodeSignatureTest : public QObject {
         case Change::executableBitAddedAfterSigning:
             setMode(app + u"/Contents/Resources/Sounds/pad.wav"_s, 0744);
             break;
+        case Change::signedListIsAPipe:
+        case Change::signatureIsAPipe: {
+            // A pipe nobody writes to: reading it would wait for good.
+            const QString file = app + (change == Change::signatureIsAPipe
+                                            ? u"/Contents/_CodeSignature/CodeSignature"_s
+                                            : u"/Contents/_CodeSignature/CodeResources"_s);
+            QVERIFY(QFile::remove(file));
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
+            break;
+        }
+        case Change::signedListIsHuge: {
+            // 1.5 GB that take no room on disk: reading them whole would fill memory.
+            const QString list = app + u"/Contents/_CodeSignature/CodeResources"_s;
+            QCOMPARE(::truncate(QFile::encodeName(list).constData(), 1536LL * 1024 * 1024), 0);
+            break;
+        }
+        case Change::signedListIsALink: {
+            // The very list that was signed, reached through a link.
+            const QString list = app + u"/Contents/_CodeSignature/CodeResources"_s;
+            const QString moved = app + u"/../CodeResources"_s;
+            QVERIFY(QFile::rename(list, moved));
+            QVERIFY(QFile::link(moved, list));
+            break;
+        }
         case Change::invalidNamesBesideSignedReplacementCharacter:
             // Each of these bytes alone reads as U+FFFD, the name of the one signed file.
             for (char byte = char(0x80); byte != char(0x91); ++byte) {
@@ -278,6 +320,14 @@ private slots:
             << Signer::ourTeam << Change::addEmptyPlugin << false;
         QTest::addRow("the signed list edited")
             << Signer::ourTeam << Change::editSignedList << false;
+        QTest::addRow("the signed list replaced by a pipe")
+            << Signer::ourTeam << Change::signedListIsAPipe << false;
+        QTest::addRow("the signature replaced by a pipe")
+            << Signer::ourTeam << Change::signatureIsAPipe << false;
+        QTest::addRow("the signed list grown to 1.5 GB of holes")
+            << Signer::ourTeam << Change::signedListIsHuge << false;
+        QTest::addRow("the signed list reached through a link")
+            << Signer::ourTeam << Change::signedListIsALink << false;
         QTest::addRow("a stray file in the signature folder")
             << Signer::ourTeam << Change::addToSignatureFolder << false;
         QTest::addRow("a link retargeted after signing")
@@ -337,6 +387,9 @@ private slots:
         QCOMPARE(
             CodeSignature::isValid(app, SigningFixture::requirement(team), signing.anchorPEM()),
             valid);
+        if (change == Change::signedListIsHuge) {
+            QVERIFY2(peakMemoryBytes() < 512LL * 1024 * 1024, "the huge list was read");
+        }
         if (change == Change::invalidNamesBesideSignedReplacementCharacter) {
             for (char byte = char(0x80); byte != char(0x91); ++byte) {
                 removeRawName(app + u"/Contents/Resources"_s, QByteArray(1, byte));

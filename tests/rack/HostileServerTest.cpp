@@ -18,8 +18,8 @@ namespace {
 
 const QString cantReach =
     u"Ostrel can't reach the product list. Check your internet and try again."_s;
-const QString safetyCheck =
-    u"The product list didn't pass its safety check, so Ostrel won't use it."_s;
+const QString expiredList = CatalogFreshness::refusalText(CatalogFreshness::Verdict::expired);
+const QString olderList = CatalogFreshness::refusalText(CatalogFreshness::Verdict::rolledBack);
 const QString damaged = u"hostile arrived damaged, so it wasn't installed. Try again."_s;
 const QString cantDownload =
     u"hostile couldn't be downloaded. Check your internet and try again."_s;
@@ -82,9 +82,17 @@ void HostileServerTest::refusesAndLeavesEverythingAsItWas_data() {
     QTest::addRow("catalog.json without end") << u"endlessCatalog"_s << cantReach;
     QTest::addRow("catalog.sig without end") << u"endlessSignature"_s << cantReach;
     QTest::addRow("catalog.json dripping one byte a second") << u"dripCatalog"_s << cantReach;
-    QTest::addRow("older catalog after a newer one") << u"older"_s << safetyCheck;
-    QTest::addRow("catalog without published after one with it") << u"unpublished"_s << safetyCheck;
-    QTest::addRow("expired catalog") << u"expired"_s << safetyCheck;
+    QTest::addRow("catalog.json pulsing above the rate rule without end")
+        << u"pulseCatalog"_s << cantReach;
+    QTest::addRow("catalog.sig pulsing above the rate rule without end")
+        << u"pulseSignature"_s << cantReach;
+    QTest::addRow("older catalog after a newer one") << u"older"_s << olderList;
+    QTest::addRow("catalog without published after one with it") << u"unpublished"_s << olderList;
+    QTest::addRow("expired catalog") << u"expired"_s << expiredList;
+    QTest::addRow("catalog stamped far ahead, then a newer normal one")
+        << u"farAheadThenNewer"_s << QString();
+    QTest::addRow("catalog stamped far ahead, then an older one")
+        << u"farAheadThenOlder"_s << olderList;
     QTest::addRow("the same catalog twice") << u"same"_s << QString();
     QTest::addRow("a newer catalog") << u"newer"_s << QString();
     // Servers that keep a file compressed send it encoded although identity was asked for:
@@ -153,11 +161,18 @@ void HostileServerTest::refusesAndLeavesEverythingAsItWas() {
         // lets it run out.
         options.slowWindow = std::chrono::seconds(3);
     }
+    if (attack.startsWith(u"pulse"_s)) {
+        // Two minutes in the program. The pulses keep far above the rate rule and stay
+        // below the size limits for longer than the wait for the refresh: only the deadline
+        // can end them in time.
+        options.catalogDeadline = std::chrono::seconds(3);
+        options.slowBytesPerSecond = 8;
+    }
     Rack rack(options);
     harness.serveCatalog(catalog(firstPublished, now + 3600));
     QVERIFY(refreshed(rack));
     QCOMPARE(rack.phase(), Rack::Phase::ready());
-    QCOMPARE(CatalogFreshness::highestAccepted(harness.places().support), firstPublished);
+    QCOMPARE(CatalogFreshness::highestAccepted(harness.places().support, now), firstPublished);
     const QList<RackItem> rows = rack.items();
     QCOMPARE(rack.ticked(), QSet<QString>{u"hostile"_s});
     const QMap<QString, QByteArray> installedBefore = snapshot(harness.temp.filePath(u"Music"_s));
@@ -198,12 +213,30 @@ void HostileServerTest::refusesAndLeavesEverythingAsItWas() {
     } else if (attack == u"dripCatalog") {
         const QByteArray json = QJsonDocument(catalog(firstPublished)).toJson();
         serveCatalogFile(u"catalog.json"_s, Reply::ok(json).drippingEvery(1000));
+    } else if (attack == u"pulseCatalog") {
+        serveCatalogFile(u"catalog.json"_s,
+                         Reply::ok("{\"products\": [").withoutEnd().pulsing(2048, 200));
+    } else if (attack == u"pulseSignature") {
+        serveCatalogFile(u"catalog.sig"_s, Reply::ok({}).withoutEnd().pulsing(16, 200));
     } else if (attack == u"older") {
         harness.serveCatalog(catalog(firstPublished - 1));
     } else if (attack == u"unpublished") {
         harness.serveCatalog(catalog(std::nullopt));
     } else if (attack == u"expired") {
         harness.serveCatalog(catalog(firstPublished + 1, now - 1));
+    } else if (attack.startsWith(u"farAhead"_s)) {
+        // A maker's clock a year fast: the list is used, but its stamp is not kept, or every
+        // honest list after it would be refused until then.
+        harness.serveCatalog(catalog(now + 365 * 24 * 3600));
+        QVERIFY(refreshed(rack));
+        QCOMPARE(rack.phase(), Rack::Phase::ready());
+        QCOMPARE(CatalogFreshness::highestAccepted(harness.places().support, now), firstPublished);
+        if (attack == u"farAheadThenNewer") {
+            harness.serveCatalog(catalog(now - 60));
+            highestAfter = now - 60;
+        } else {
+            harness.serveCatalog(catalog(firstPublished - 1));
+        }
     } else if (attack == u"same") {
         // Served again byte for byte: the refresh above already fetched exactly these routes.
     } else if (attack == u"newer") {
@@ -287,7 +320,7 @@ void HostileServerTest::refusesAndLeavesEverythingAsItWas() {
     QCOMPARE(harness.leftovers(), QStringList());
     QCOMPARE(snapshot(harness.temp.filePath(u"Music"_s)), installedBefore);
     QCOMPARE(readAll(QDir(harness.places().support).filePath(u"installed.json"_s)), recordsBefore);
-    QCOMPARE(CatalogFreshness::highestAccepted(harness.places().support), highestAfter);
+    QCOMPARE(CatalogFreshness::highestAccepted(harness.places().support, now), highestAfter);
 }
 
 QTEST_GUILESS_MAIN(HostileServerTest)

@@ -46,7 +46,7 @@ public:
         }
         m_limit = reply.stallAfter ? reply.stallAfter : reply.dropAfter;
         if (reply.dripMs > 0) {
-            // One byte per tick, whatever the socket could take.
+            // One drip per tick, whatever the socket could take.
             m_drip.setInterval(reply.dripMs);
             connect(&m_drip, &QTimer::timeout, this, &Sender::pump);
         } else {
@@ -98,7 +98,8 @@ private:
         }
         const qint64 end = m_limit ? std::min(*m_limit, bodySize()) : bodySize();
         if (m_sent < end) {
-            const qint64 count = std::min(m_reply.dripMs > 0 ? 1 : chunkSize, end - m_sent);
+            const qint64 count =
+                std::min(m_reply.dripMs > 0 ? m_reply.dripBytes : chunkSize, end - m_sent);
             const QByteArray chunk = bodyPart(count);
             m_sent += chunk.size();
             m_socket->write(chunk);

@@ -42,8 +42,9 @@ public:
         int delayMs = 0;
         // Send body bytes without end (the body, then 'x' for ever).
         bool endless = false;
-        // Send one body byte every this many milliseconds.
+        // Send `dripBytes` body bytes every this many milliseconds.
         int dripMs = 0;
+        qint64 dripBytes = 1;
         // Announce this length instead of the body's.
         std::optional<qint64> announcedLength;
         // More header lines, each "Name: value".
@@ -95,6 +96,14 @@ public:
         Reply drippingEvery(int milliseconds) const {
             Reply copy = *this;
             copy.dripMs = milliseconds;
+            return copy;
+        }
+        // Bursts of `bytes` every `milliseconds`: a pace that stays above any rate rule while
+        // the body, without end, never finishes.
+        Reply pulsing(qint64 bytes, int milliseconds) const {
+            Reply copy = *this;
+            copy.dripMs = milliseconds;
+            copy.dripBytes = bytes;
             return copy;
         }
         Reply announcing(qint64 length) const {

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <catalog/Base64.h>
 #include <catalog/Catalog.h>
 #include <catalog/CatalogDocument.h>
@@ -11,6 +10,8 @@
 #include <catalog/Ed25519SigningKey.h>
 #include <fcntl.h>
 #include <optional>
+#include <platform/BoundedFileBytes.h>
+#include <platform/ReplacedFile.h>
 #include <unistd.h>
 
 namespace {
@@ -62,12 +63,9 @@ std::optional<CommandLine> parse(const QStringList& arguments) {
     return line;
 }
 
-std::optional<QByteArray> readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    return file.readAll();
+// Only a regular file of its kind's size, reached without a link and never waited on.
+std::optional<QByteArray> readFile(const QString& path, BoundedFile::Kind kind) {
+    return BoundedFile::bytesOf(path, kind);
 }
 
 // Creates the file only if it does not exist yet, readable by its owner alone from the first
@@ -136,7 +134,7 @@ int CatalogTool::keygen(const QString& privateKeyFile) {
 }
 
 int CatalogTool::pubkey(const QString& privateKeyFile) {
-    const std::optional<QByteArray> pem = readFile(privateKeyFile);
+    const std::optional<QByteArray> pem = readFile(privateKeyFile, BoundedFile::Kind::key);
     const auto key = pem ? Ed25519SigningKey::fromPem(*pem) : std::nullopt;
     if (!key) {
         return fail(QStringLiteral("%1 holds no Ed25519 private key").arg(privateKeyFile));
@@ -147,12 +145,12 @@ int CatalogTool::pubkey(const QString& privateKeyFile) {
 
 int CatalogTool::sign(const QString& privateKeyFile, const QString& catalogFile,
                       bool allowDropped) {
-    const std::optional<QByteArray> pem = readFile(privateKeyFile);
+    const std::optional<QByteArray> pem = readFile(privateKeyFile, BoundedFile::Kind::key);
     const auto key = pem ? Ed25519SigningKey::fromPem(*pem) : std::nullopt;
     if (!key) {
         return fail(QStringLiteral("%1 holds no Ed25519 private key").arg(privateKeyFile));
     }
-    const std::optional<QByteArray> catalog = readFile(catalogFile);
+    const std::optional<QByteArray> catalog = readFile(catalogFile, BoundedFile::Kind::catalog);
     if (!catalog) {
         return fail(QStringLiteral("cannot read %1").arg(catalogFile));
     }
@@ -163,9 +161,10 @@ int CatalogTool::sign(const QString& privateKeyFile, const QString& catalogFile,
     }
     const QString signatureFile =
         QFileInfo(catalogFile).dir().filePath(QStringLiteral("catalog.sig"));
-    QSaveFile output(signatureFile);
-    if (!output.open(QIODevice::WriteOnly) ||
-        output.write(Base64::encode(key->sign(*catalog)) + '\n') < 0 || !output.commit()) {
+    // Replaced, never written through: a link planted at the name stays where it points.
+    const QByteArray signature = Base64::encode(key->sign(*catalog)) + '\n';
+    if (!ReplacedFile::write(QFile::encodeName(signatureFile).constData(),
+                             signature.toStdString())) {
         return fail(QStringLiteral("cannot write %1").arg(signatureFile));
     }
     print(m_out, QStringLiteral("signed: %1").arg(signatureFile));
@@ -174,11 +173,12 @@ int CatalogTool::sign(const QString& privateKeyFile, const QString& catalogFile,
 
 int CatalogTool::verify(const QString& publicKey, const QString& catalogFile,
                         const QString& signatureFile) {
-    const std::optional<QByteArray> catalog = readFile(catalogFile);
+    const std::optional<QByteArray> catalog = readFile(catalogFile, BoundedFile::Kind::catalog);
     if (!catalog) {
         return fail(QStringLiteral("cannot read %1").arg(catalogFile));
     }
-    const std::optional<QByteArray> signature = readFile(signatureFile);
+    const std::optional<QByteArray> signature =
+        readFile(signatureFile, BoundedFile::Kind::catalogSignature);
     if (!signature) {
         return fail(QStringLiteral("cannot read %1").arg(signatureFile));
     }

@@ -13,17 +13,15 @@
 #include <QFile>
 #include <cstdio>
 #include <optional>
+#include <platform/BoundedFileBytes.h>
 #include <platform/CodeSignature.h>
 #include <platform/CodeSigner.h>
 
 namespace {
 
-std::optional<QByteArray> readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    return file.readAll();
+// Only a regular file of its kind's size, reached without a link and never waited on.
+std::optional<QByteArray> readFile(const QString& path, BoundedFile::Kind kind) {
+    return BoundedFile::bytesOf(path, kind);
 }
 
 int fail(const QString& message, int status) {
@@ -68,7 +66,8 @@ int main(int argc, char* argv[]) {
         if (!parser.isSet(anchor) || !parser.isSet(requirement)) {
             return fail(QStringLiteral("--verify needs --anchor and --requirement"), 2);
         }
-        const std::optional<QByteArray> anchorPEM = readFile(parser.value(anchor));
+        const std::optional<QByteArray> anchorPEM =
+            readFile(parser.value(anchor), BoundedFile::Kind::key);
         if (!anchorPEM) {
             return fail(QStringLiteral("cannot read %1").arg(parser.value(anchor)), 1);
         }
@@ -88,7 +87,8 @@ int main(int argc, char* argv[]) {
         if (!parser.isSet(*option)) {
             continue;
         }
-        const std::optional<QByteArray> bytes = readFile(parser.value(*option));
+        const std::optional<QByteArray> bytes =
+            readFile(parser.value(*option), BoundedFile::Kind::key);
         if (!bytes) {
             return fail(QStringLiteral("cannot read %1").arg(parser.value(*option)), 1);
         }

@@ -8,61 +8,92 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <catalog/Base64.h>
 #include <catalog/Catalog.h>
 #include <catalog/CatalogError.h>
 #include <catalog/Ed25519SigningKey.h>
+#include <platform/BoundedFileBytes.h>
+#include <platform/ReplacedFile.h>
 
 namespace {
 
-std::optional<QByteArray> readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    return file.readAll();
+// Only regular files reached without a link at their names are read, none larger than its
+// kind allows: a pipe planted in the releases folder must not hold the tool.
+std::optional<QByteArray> readFile(const QString& path, BoundedFile::Kind kind) {
+    return BoundedFile::bytesOf(path, kind);
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
-// Writes both files beside each other, so that a failure half way leaves neither: the new
-// signature next to an old catalog (or the reverse) would be refused by every program.
+// Both files are replaced together, never written through a link at their names: the new
+// signature beside an old catalog (or the reverse) would be refused by every program.
 bool writePair(const QString& catalogFile, const QByteArray& catalog, const QString& signatureFile,
                const QByteArray& signature) {
-    const QString catalogNew = catalogFile + QStringLiteral(".new");
-    const QString signatureNew = signatureFile + QStringLiteral(".new");
-    const auto discard = [&] {
-        QFile::remove(catalogNew);
-        QFile::remove(signatureNew);
-        return false;
-    };
-    if (!writeFile(catalogNew, catalog) || !writeFile(signatureNew, signature)) {
-        return discard();
-    }
-    QFile::remove(catalogFile);
-    QFile::remove(signatureFile);
-    if (!QFile::rename(catalogNew, catalogFile) || !QFile::rename(signatureNew, signatureFile)) {
-        QFile::remove(catalogFile);
-        return discard();
-    }
-    return true;
+    const QByteArray catalogName = QFile::encodeName(catalogFile);
+    const QByteArray signatureName = QFile::encodeName(signatureFile);
+    return ReplacedFile::writeTogether(
+        {{catalogName.constData(), std::string_view(catalog.constData(), catalog.size())},
+         {signatureName.constData(), std::string_view(signature.constData(), signature.size())}});
 }
 
-// The "published" of the catalog already in the folder, if it has one that reads.
-std::optional<std::int64_t> publishedBefore(const QString& catalogFile) {
-    const std::optional<QByteArray> json = readFile(catalogFile);
-    if (!json) {
-        return std::nullopt;
+// What the folder's current catalog says about the next "published".
+struct Before {
+    // The "published" of the catalog already in the folder, if it has one that reads.
+    std::optional<std::int64_t> published;
+    // Why the folder's "catalog.json" cannot be read or replaced, if it cannot.
+    std::optional<QString> problem;
+};
+
+Before publishedBefore(const QString& catalogFile) {
+    const BoundedFile::Contents contents =
+        BoundedFile::read(QFile::encodeName(catalogFile).constData(), BoundedFile::Kind::catalog);
+    switch (contents.refusal) {
+    case BoundedFile::Refusal::none:
+        break;
+    case BoundedFile::Refusal::missing:
+        return {};
+    case BoundedFile::Refusal::notAFile:
+        return {std::nullopt,
+                QStringLiteral("%1 is not a regular file (a link, folder or pipe); move it away")
+                    .arg(catalogFile)};
+    case BoundedFile::Refusal::tooLarge:
+        return {std::nullopt,
+                QStringLiteral("%1 is larger than any catalog the program reads; move it away")
+                    .arg(catalogFile)};
+    case BoundedFile::Refusal::unreadable:
+        return {std::nullopt, QStringLiteral("cannot read %1").arg(catalogFile)};
     }
     try {
-        return Catalog::read(*json).published;
+        return {Catalog::read(QByteArray::fromStdString(contents.bytes)).published, std::nullopt};
     } catch (const CatalogReadError&) {
+        return {};
+    }
+}
+
+QString utc(std::int64_t seconds) {
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(Qt::ISODate);
+}
+
+// Why "published" cannot be `published` beside a catalog published at `before`, judged by
+// this computer's clock `now`; none when it can.
+std::optional<QString> stampProblem(std::int64_t published, std::optional<std::int64_t> before,
+                                    std::int64_t now) {
+    if (published > now + Publisher::furthestAhead) {
+        return QStringLiteral("the stamp %1 is ahead of this computer's clock (%2); programs "
+                              "would refuse every catalog published before it")
+            .arg(utc(published), utc(now));
+    }
+    // A stamp further ahead than programs ever keep was never kept by one: it blocks nothing.
+    if (!before || *before > now + Publisher::furthestKeptAhead || published > *before) {
         return std::nullopt;
     }
+    if (*before > now) {
+        return QStringLiteral("the catalog in the folder is stamped %1, ahead of this computer's "
+                              "clock (%2); programs that have seen it refuse anything older, so "
+                              "publish again after %1")
+            .arg(utc(*before), utc(now));
+    }
+    return QStringLiteral("the catalog in the folder was published at %1, not before this one "
+                          "(%2); programs that have seen it would refuse this one")
+        .arg(utc(*before), utc(published));
 }
 
 PublishResult refuse(QStringList problems) {
@@ -74,12 +105,13 @@ PublishResult refuse(QStringList problems) {
 } // namespace
 
 PublishResult Publisher::publish(const PublishRequest& request) {
-    const std::optional<QByteArray> pem = readFile(request.privateKey);
+    const std::optional<QByteArray> pem = readFile(request.privateKey, BoundedFile::Kind::key);
     const auto key = pem ? Ed25519SigningKey::fromPem(*pem) : std::nullopt;
     if (!key) {
         return refuse({QStringLiteral("%1 holds no Ed25519 private key").arg(request.privateKey)});
     }
-    const std::optional<QByteArray> description = readFile(request.description);
+    const std::optional<QByteArray> description =
+        readFile(request.description, BoundedFile::Kind::description);
     if (!description) {
         return refuse({QStringLiteral("cannot read %1").arg(request.description)});
     }
@@ -88,8 +120,9 @@ PublishResult Publisher::publish(const PublishRequest& request) {
     }
 
     const QDir folder(request.releases);
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
     ReleaseDescription::Stamps stamps;
-    stamps.published = request.publishedAt.value_or(QDateTime::currentSecsSinceEpoch());
+    stamps.published = request.publishedAt.value_or(now);
     if (request.expiresInDays) {
         if (*request.expiresInDays < 1 || *request.expiresInDays > Publisher::longestExpiry) {
             return refuse(
@@ -97,14 +130,21 @@ PublishResult Publisher::publish(const PublishRequest& request) {
         }
         stamps.expires = stamps.published + std::int64_t(*request.expiresInDays) * 24 * 60 * 60;
     }
-    const std::optional<std::int64_t> before =
-        publishedBefore(folder.filePath(QStringLiteral("catalog.json")));
-    if (before && stamps.published <= *before) {
-        return refuse({QStringLiteral("the catalog in %1 was published at %2, not before this one "
-                                      "(%3); programs that have seen it would refuse this one")
-                           .arg(request.releases)
-                           .arg(*before)
-                           .arg(stamps.published)});
+    const Before before = publishedBefore(folder.filePath(QStringLiteral("catalog.json")));
+    if (before.problem) {
+        return refuse({*before.problem});
+    }
+    if (const auto problem = stampProblem(stamps.published, before.published, now)) {
+        return refuse({*problem});
+    }
+    // The signature's name must be free to replace as well.
+    const QString signatureFile = folder.filePath(QStringLiteral("catalog.sig"));
+    if (const BoundedFile::Contents old = BoundedFile::read(
+            QFile::encodeName(signatureFile).constData(), BoundedFile::Kind::catalogSignature);
+        old.refusal == BoundedFile::Refusal::notAFile) {
+        return refuse({QStringLiteral("%1 is not a regular file (a link, folder or pipe); move "
+                                      "it away")
+                           .arg(signatureFile)});
     }
 
     FilledCatalog filled =
@@ -135,7 +175,7 @@ PublishResult Publisher::publish(const PublishRequest& request) {
 
     PublishResult result;
     result.catalogFile = folder.filePath(QStringLiteral("catalog.json"));
-    result.signatureFile = folder.filePath(QStringLiteral("catalog.sig"));
+    result.signatureFile = signatureFile;
     result.publicKey = publicKey;
     if (!writePair(result.catalogFile, filled.json, result.signatureFile, signature)) {
         return refuse({QStringLiteral("cannot write the catalog into %1").arg(request.releases)});

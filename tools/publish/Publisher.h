@@ -42,13 +42,22 @@ namespace Publisher {
 
 // The longest "expires-in" accepted, in days.
 inline constexpr int longestExpiry = 36500;
+// How far ahead of this computer's clock a "published" may be, in seconds: room for clocks
+// a little apart, never for a wrong date.
+inline constexpr std::int64_t furthestAhead = 5 * 60;
+// How far ahead of its clock a program still keeps a "published" as the highest it accepted
+// (rack/CatalogFreshness). A catalog in the folder stamped further ahead was kept by none, so
+// it does not hold the next one back; one stamped less far ahead does, until that time.
+inline constexpr std::int64_t furthestKeptAhead = 24 * 60 * 60;
 
 // Fills in every archive's address, SHA-256 and size, checks every item reads as the program
 // reads it and every archive holds what its item announces, stamps the catalog with
-// "published" (and "expires" when asked), then writes "catalog.json" and "catalog.sig" into
-// the releases folder. Refuses, writing nothing, at any problem, and when "published" would
-// not be later than that of the catalog already in the folder: programs that have seen the
-// newer one would refuse it.
+// "published" (and "expires" when asked), then replaces "catalog.json" and "catalog.sig" in
+// the releases folder. Refuses, writing nothing, at any problem; when "published" would be
+// more than `furthestAhead` past this computer's clock; and when it would not be later than
+// that of the catalog already in the folder (programs that have seen the newer one would
+// refuse it) unless that one lies more than `furthestKeptAhead` ahead. Nothing in the folder
+// is read through a link or waited on: links and pipes are refused.
 PublishResult publish(const PublishRequest& request);
 
 } // namespace Publisher

@@ -97,8 +97,17 @@ private:
         const QString fileName = text(file->get<std::string>());
         const QString path = QDir(m_releases).filePath(fileName);
         if (fileName.isEmpty() || fileName.contains(u'/') || fileName == u"." ||
-            fileName == u".." || !QFileInfo(path).isFile()) {
+            fileName == u".." || !QFileInfo::exists(path)) {
             problem(QStringLiteral("%1: the archive \"%2\" is not in the releases folder")
+                        .arg(name, fileName));
+            return std::nullopt;
+        }
+        // What is published is what was checked: a link could point the digest and the
+        // unpacking at different files, and a pipe would hold the tool.
+        const QFileInfo info(path);
+        if (info.isSymLink() || !info.isFile()) {
+            problem(QStringLiteral("%1: the archive \"%2\" is not a regular file (a link, folder "
+                                   "or pipe)")
                         .arg(name, fileName));
             return std::nullopt;
         }

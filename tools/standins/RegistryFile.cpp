@@ -5,8 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <platform/BoundedFileBytes.h>
+#include <platform/ReplacedFile.h>
 
 namespace {
 
@@ -22,11 +23,12 @@ RegistryFile::RegistryFile(const QString& name) {
 }
 
 RegistryFile::Entries RegistryFile::entries() const {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> bytes =
+        BoundedFile::bytesOf(m_path, BoundedFile::Kind::registry);
+    if (!bytes) {
         return {};
     }
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
     Entries result;
     const QJsonArray array = document.array();
     for (const QJsonValue value : array) {
@@ -52,10 +54,6 @@ bool RegistryFile::update(const std::function<void(Entries&)>& change) const {
     for (const QJsonObject& entry : current) {
         array.append(entry);
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    file.write(QJsonDocument(array).toJson(QJsonDocument::Indented));
-    return file.commit();
+    return ReplacedFile::write(QFile::encodeName(m_path).constData(),
+                               QJsonDocument(array).toJson(QJsonDocument::Indented).toStdString());
 }

@@ -27,8 +27,8 @@
 #include <installer/InfoListBytes.h>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <platform/BoundedFile.h>
 #include <plist/plist.h>
-#include <sstream>
 #include <string>
 #include <sys/file.h>
 #include <unistd.h>
@@ -39,13 +39,11 @@ using json = nlohmann::json;
 namespace {
 
 std::optional<std::string> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    BoundedFile::Contents contents = BoundedFile::read(path.c_str(), BoundedFile::Kind::registry);
+    if (!contents.isRead()) {
         return std::nullopt;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return in.bad() ? std::nullopt : std::optional(bytes.str());
+    return std::move(contents.bytes);
 }
 
 // A text value of a bundle's information list (XML or binary), if it has one. The list is

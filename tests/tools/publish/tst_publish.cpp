@@ -1,5 +1,6 @@
 #include <BundleFixture.h>
 #include <HostileLists.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <catalog/Ed25519SigningKey.h>
 #include <functional>
 #include <installer/Installer.h>
+#include <sys/stat.h>
 #include <tools/publish/Publisher.h>
 
 using namespace Qt::StringLiterals;
@@ -73,6 +75,10 @@ private slots:
     void refusesWhatItCannotVerify();
     void stampsPublicationTimes_data();
     void stampsPublicationTimes();
+    void futureStampsLockNobodyOut_data();
+    void futureStampsLockNobodyOut();
+    void hostileReleaseFoldersChangeNothing_data();
+    void hostileReleaseFoldersChangeNothing();
     void trailingZerosNameTheSameVersion();
     void commandLineExitCodes();
 
@@ -505,6 +511,135 @@ void PublishTest::stampsPublicationTimes() {
     QCOMPARE(catalog.expires, expires);
     // The stamps lead the document, so a reader sees at once which publication it is.
     QVERIFY(json.indexOf("\"published\"") < json.indexOf("\"ostrel\""));
+}
+
+using Offset = std::optional<std::int64_t>;
+
+void PublishTest::futureStampsLockNobodyOut_data() {
+    // Seconds from this computer's clock: the "published" of a catalog already in the folder
+    // (none: no catalog), and the stamp asked for.
+    QTest::addColumn<Offset>("folder");
+    QTest::addColumn<std::int64_t>("stamp");
+    // A part of the refusal; empty: published.
+    QTest::addColumn<QString>("refusal");
+
+    constexpr std::int64_t minute = 60;
+    constexpr std::int64_t day = 24 * 60 * minute;
+    QTest::addRow("a stamp a minute ahead, for clocks a little apart")
+        << Offset() << minute << QString();
+    QTest::addRow("a stamp an hour ahead of the clock")
+        << Offset() << 60 * minute << u"ahead of this computer's clock"_s;
+    QTest::addRow("a stamp a year ahead of the clock")
+        << Offset() << 365 * day << u"ahead of this computer's clock"_s;
+    QTest::addRow("the folder's catalog a year ahead, which no program kept")
+        << Offset(365 * day) << std::int64_t(0) << QString();
+    QTest::addRow("the folder's catalog an hour ahead, which programs kept")
+        << Offset(60 * minute) << std::int64_t(0) << u"publish again after"_s;
+}
+
+void PublishTest::futureStampsLockNobodyOut() {
+    QFETCH(Offset, folder);
+    QFETCH(std::int64_t, stamp);
+    QFETCH(QString, refusal);
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    const QString catalogFile = QDir(releases).filePath(u"catalog.json"_s);
+    if (folder) {
+        // As a maker's wrong clock left it: the tool itself no longer writes such a stamp.
+        BundleFixture::writeFile(catalogFile,
+                                 QJsonDocument(QJsonObject{{u"published"_s, qint64(now + *folder)},
+                                                           {u"products"_s, QJsonArray()}})
+                                     .toJson());
+    }
+    const QByteArray before = readAll(catalogFile);
+
+    const PublishResult result = publish(now + stamp);
+
+    if (!refusal.isEmpty()) {
+        QVERIFY2(result.problems.join(u'\n').contains(refusal),
+                 qPrintable(result.problems.join(u'\n')));
+        QCOMPARE(readAll(catalogFile), before);
+        return;
+    }
+    QCOMPARE(result.problems, QStringList());
+    const Catalog published =
+        Catalog::verified(readAll(catalogFile), readAll(result.signatureFile), result.publicKey);
+    QCOMPARE(published.published, Stamp(now + stamp));
+}
+
+void PublishTest::hostileReleaseFoldersChangeNothing_data() {
+    QTest::addColumn<QString>("planted");
+    // A part of the refusal; empty: published, beside what was planted.
+    QTest::addColumn<QString>("refusal");
+
+    QTest::addRow("catalog.json is a pipe") << u"catalogPipe"_s << u"not a regular file"_s;
+    QTest::addRow("catalog.json is a link to another file")
+        << u"catalogLink"_s << u"not a regular file"_s;
+    QTest::addRow("catalog.sig is a link to another file")
+        << u"signatureLink"_s << u"not a regular file"_s;
+    QTest::addRow("catalog.json.new is a link to another file") << u"newLink"_s << QString();
+    QTest::addRow("an archive is a link to one elsewhere")
+        << u"zipLink"_s << u"is not a regular file"_s;
+    QTest::addRow("an archive is a pipe") << u"zipPipe"_s << u"is not a regular file"_s;
+}
+
+void PublishTest::hostileReleaseFoldersChangeNothing() {
+    QFETCH(QString, planted);
+    QFETCH(QString, refusal);
+    const QDir folder(releases);
+    // A file of someone else's that a link planted in the folder leads to.
+    const QString elsewhere = work->filePath(u"elsewhere.txt"_s);
+    BundleFixture::writeFile(elsewhere, "someone else's file");
+    const auto link = [&](const QString& name, const QString& target) {
+        QFile::remove(folder.filePath(name));
+        QVERIFY(QFile::link(target, folder.filePath(name)));
+    };
+    const auto pipe = [&](const QString& name) {
+        QFile::remove(folder.filePath(name));
+        QCOMPARE(::mkfifo(QFile::encodeName(folder.filePath(name)).constData(), 0600), 0);
+    };
+    if (planted == u"catalogPipe") {
+        pipe(u"catalog.json"_s);
+    } else if (planted == u"catalogLink") {
+        link(u"catalog.json"_s, elsewhere);
+    } else if (planted == u"signatureLink") {
+        link(u"catalog.sig"_s, elsewhere);
+    } else if (planted == u"newLink") {
+        link(u"catalog.json.new"_s, elsewhere);
+    } else if (planted == u"zipLink") {
+        const QString moved = work->filePath(u"Loops.zip"_s);
+        QVERIFY(QFile::rename(folder.filePath(u"Loops.zip"_s), moved));
+        link(u"Loops.zip"_s, moved);
+    } else if (planted == u"zipPipe") {
+        pipe(u"Loops.zip"_s);
+    }
+    const auto entries = [&] {
+        QStringList listed;
+        for (const QFileInfo& entry : folder.entryInfoList(QDir::AllEntries | QDir::System |
+                                                               QDir::Hidden | QDir::NoDotAndDotDot,
+                                                           QDir::Name)) {
+            struct stat info {};
+            ::lstat(QFile::encodeName(entry.filePath()).constData(), &info);
+            listed << entry.fileName() + u' ' + QString::number(info.st_mode, 8);
+        }
+        return listed;
+    };
+    const QStringList before = entries();
+
+    const PublishResult result = publish();
+
+    QCOMPARE(readAll(elsewhere), QByteArray("someone else's file"));
+    if (!refusal.isEmpty()) {
+        QVERIFY2(result.problems.join(u'\n').contains(refusal),
+                 qPrintable(result.problems.join(u'\n')));
+        QCOMPARE(entries(), before);
+        return;
+    }
+    QCOMPARE(result.problems, QStringList());
+    // Both outputs are files of their own; the planted link is left as it was.
+    QVERIFY(!QFileInfo(result.catalogFile).isSymLink());
+    QVERIFY(!QFileInfo(result.signatureFile).isSymLink());
+    QVERIFY(QFileInfo(folder.filePath(u"catalog.json.new"_s)).isSymLink());
+    Catalog::verified(readAll(result.catalogFile), readAll(result.signatureFile), result.publicKey);
 }
 
 void PublishTest::commandLineExitCodes() {

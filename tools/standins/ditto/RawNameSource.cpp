@@ -41,22 +41,13 @@ bool hasSignature(const unsigned char* p, unsigned char third, unsigned char fou
 
 } // namespace
 
-RawNameSource::RawNameSource(const std::string& path) : m_block(blockSize) {
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+RawNameSource::RawNameSource(int fd, const std::string& path) : m_fd(fd), m_block(blockSize) {
     struct stat info {};
-    if (m_fd < 0 || ::fstat(m_fd, &info) != 0) {
-        const std::string reason = std::strerror(errno);
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-        throw ToolFailure("can't open " + path + ": " + reason);
+    if (::fstat(m_fd, &info) != 0) {
+        throw ToolFailure("can't open " + path + ": " + std::strerror(errno));
     }
     m_size = info.st_size;
     findChanges();
-}
-
-RawNameSource::~RawNameSource() {
-    ::close(m_fd);
 }
 
 int RawNameSource::openIn(archive* reader) {

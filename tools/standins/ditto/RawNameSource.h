@@ -14,9 +14,10 @@
 // UTF-8 are still refused by the unpacker, so clearing the flag lets no other name through.
 class RawNameSource {
 public:
-    // Opens the archive and finds what to change. Throws ToolFailure when it cannot be read.
-    explicit RawNameSource(const std::string& path);
-    ~RawNameSource();
+    // Reads the archive open as `fd` (which the caller keeps open, and closes, beyond the
+    // source's life) and finds what to change. Throws ToolFailure when it cannot be read.
+    RawNameSource(int fd, const std::string& path);
+    ~RawNameSource() = default;
     RawNameSource(const RawNameSource&) = delete;
     RawNameSource& operator=(const RawNameSource&) = delete;
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <platform/BoundedFile.h>
 #include <platform/Utf8.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,14 +64,9 @@ void checkEntry(archive_entry* entry, const std::string& name) {
 
 // An archive with no entries is only its closing record, which the reader does not recognise
 // as an archive at all; it is valid and unpacks to nothing.
-bool isEmptyZip(const std::string& archivePath) {
-    std::FILE* file = std::fopen(archivePath.c_str(), "rb");
-    if (!file) {
-        return false;
-    }
+bool isEmptyZip(int archive) {
     unsigned char record[23] = {};
-    const std::size_t size = std::fread(record, 1, sizeof record, file);
-    std::fclose(file);
+    const ssize_t size = ::pread(archive, record, sizeof record, 0);
     static const unsigned char endOfArchive[22] = {'P', 'K', 5, 6};
     return size == 22 && std::memcmp(record, endOfArchive, 22) == 0;
 }
@@ -128,18 +124,42 @@ void foldAppleDoubles(RawNameSource& source, const std::string& archivePath) {
     }
 }
 
+// The archive, opened once as a regular file reached without a link at its name: a pipe there
+// would hold the tool and a link could swap in another file than the one checked.
+class ArchiveFile {
+public:
+    explicit ArchiveFile(const std::string& path) {
+        BoundedFile::Refusal refusal = BoundedFile::Refusal::none;
+        m_fd = BoundedFile::openRegular(path.c_str(), refusal);
+        if (m_fd < 0) {
+            throw ToolFailure("can't open " + path +
+                              (refusal == BoundedFile::Refusal::notAFile
+                                   ? std::string(": not a regular file")
+                                   : ": " + std::string(std::strerror(errno))));
+        }
+    }
+    ~ArchiveFile() { ::close(m_fd); }
+    ArchiveFile(const ArchiveFile&) = delete;
+    ArchiveFile& operator=(const ArchiveFile&) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace
 
 namespace ZipUnpacker {
 
 void unpack(const std::string& archivePath, const std::string& folder) {
+    const ArchiveFile archive(archivePath);
     ArchiveReader reader(archive_read_new());
     // Only the reader that starts from the central directory at the end: reading the entries
     // one after another from the front would accept an archive whose end was cut off.
     archive_read_support_format_zip_seekable(reader.get());
-    RawNameSource source(archivePath);
+    RawNameSource source(archive.fd(), archivePath);
     if (source.openIn(reader.get()) != ARCHIVE_OK) {
-        if (!isEmptyZip(archivePath)) {
+        if (!isEmptyZip(archive.fd())) {
             fail(reader.get(), "can't open " + archivePath);
         }
         TreeCopier::makeFolders(folder);
