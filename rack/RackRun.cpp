@@ -41,8 +41,8 @@ QString downloadFailure(const CatalogItem& item, const DownloadError& error,
         const QString folder = QDir::tempPath();
         const QFileInfo info(folder);
         temporary.writable = info.isDir() && info.isWritable();
-        const std::optional<std::int64_t> spare = options.volumeSpare(folder);
-        temporary.fits = !spare || *spare >= item.file.size;
+        const std::optional<VolumeSpare::Volume> volume = options.volumeSpare(folder);
+        temporary.fits = !volume || volume->spare >= item.file.size;
     }
     return FailureSentences::download(item.name, error, temporary);
 }

@@ -148,6 +148,9 @@ void FailureSentencesTest::eachCauseGetsItsSentence() {
     QCOMPARE(rack.phase(), Rack::Phase::ready());
 
     std::unique_ptr<FileSizeCap> cap;
+    // Set once the run is under way: the disk fills up while the archive downloads, after the
+    // room check before the run found room.
+    const auto filledUp = std::make_shared<bool>(false);
     if (cause == u"zip404"_s || cause == u"zip500"_s) {
         answer(zip, Reply::status(cause.mid(3).toInt(), "nothing here"));
     } else if (cause == u"zipToHttp"_s) {
@@ -159,8 +162,10 @@ void FailureSentencesTest::eachCauseGetsItsSentence() {
     } else if (cause == u"tempFull"_s) {
         // The volume that holds the temporary folder has less room than the archive, and
         // writing there fails; the support folder's volume has room to spare.
-        options.volumeSpare = [temporary = harness.tempFolder()](const QString& path) {
-            return std::optional<std::int64_t>(path.startsWith(temporary) ? 10 : 1LL << 40);
+        options.volumeSpare = [temporary = harness.tempFolder(), filledUp](const QString& path) {
+            const bool inTemporary = path.startsWith(temporary);
+            return std::optional(VolumeSpare::Volume{
+                inTemporary ? u"/tmp"_s : u"/"_s, {}, inTemporary && *filledUp ? 10 : 1LL << 40});
         };
     } else if (cause == u"tempGone"_s) {
         QVERIFY(QDir(harness.tempFolder()).removeRecursively());
@@ -173,6 +178,11 @@ void FailureSentencesTest::eachCauseGetsItsSentence() {
     QVERIFY(refreshed(running));
     if (cause == u"tempFull"_s) {
         cap = std::make_unique<FileSizeCap>(16);
+        QObject::connect(&running, &Rack::phaseChanged, [&running, filledUp] {
+            if (running.phase() == Rack::Phase::working()) {
+                *filledUp = true;
+            }
+        });
     }
     running.start();
     // A download that cannot even open its file ends the run before start() returns.
