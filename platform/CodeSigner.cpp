@@ -3,11 +3,11 @@
 #include "CodeManifest.h"
 #include "CodeSignatureLayout.h"
 #include "OpenSslHandles.h"
+#include "ReplacedFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -16,8 +16,8 @@ QString layoutPath(const QString& bundle, std::string_view relative) {
 }
 
 void write(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!ReplacedFile::write(QFile::encodeName(path).constData(),
+                             std::string_view(bytes.constData(), std::size_t(bytes.size())))) {
         throw CodeSigningError(QStringLiteral("cannot write %1").arg(path));
     }
 }
