@@ -1,13 +1,9 @@
-#include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
-#include <installer/InstallError.h>
-#include <installer/Recovery.h>
 #include <memory>
 #include <platform/TlsTrust.h>
-#include <rack/RackOptions.h>
 #include <ui/PanelFonts.h>
 #include <ui/WindowRendering.h>
 #include <unistd.h>
@@ -16,25 +12,6 @@ Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
-
-namespace {
-
-// Finishes or undoes what an install run that died left, before any row reads what is
-// installed. When another copy of the program holds the install lock, its run does this itself
-// before it installs anything.
-void recoverDeadRuns() {
-    const Places places = RackOptions::standardInstaller().places;
-    try {
-        if (const std::optional<InstallLock> lock = InstallLock::tryTake(places.support)) {
-            Recovery::recover(Recovery::stagingPlaces(places, RackOptions::defaultRunningBundle()),
-                              QDir::tempPath(), *lock);
-        }
-    } catch (const InstallError&) {
-        // Without a support folder there has been no install run to recover.
-    }
-}
-
-} // namespace
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
@@ -45,7 +22,6 @@ int main(int argc, char* argv[]) {
     WindowRendering::choose();
     PanelFonts::install();
     TlsTrust::addBuildRoot();
-    recoverDeadRuns();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));

@@ -3,11 +3,13 @@
 #include <QDateTime>
 #include <QPainter>
 #include <backdrop/CaseDrawing.h>
-#include <backdrop/ReducedMotion.h>
 #include <themes/ThemeStore.h>
 
 CaseBackdrop::CaseBackdrop(QQuickItem* parent)
-    : QQuickPaintedItem(parent), m_reduceMotion(systemReducesMotion()) {
+    : QQuickPaintedItem(parent), m_reduceMotion(m_motion.reducesMotion()) {
+    // The desktop's setting is followed while the backdrop is shown.
+    connect(&m_motion, &MotionPreference::reducesMotionChanged, this,
+            [this] { setReduceMotion(m_motion.reducesMotion()); });
     setAcceptedMouseButtons(Qt::NoButton);
     setAcceptHoverEvents(false);
     setOpaquePainting(true);

@@ -6,11 +6,14 @@
 #include <backdrop/CaseFrame.h>
 #include <backdrop/CasePainter.h>
 #include <optional>
+#include <platform/MotionPreference.h>
 
 // The animated inside of the case, drawn behind everything else. It draws the shared theme
 // store's current theme, takes no input (clicks fall through to what is below) and is not
 // exposed to accessibility (it has no accessible role). Animated, it redraws every 0.05 s
-// from the wall clock; with reduced motion it shows one still frame.
+// from the wall clock; with reduced motion it shows one still frame. It follows the desktop's
+// reduce-motion setting while it lives; setting `reduceMotion` overrides it until the next
+// change of the setting.
 class CaseBackdrop : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -43,6 +46,8 @@ protected:
 private:
     void updateTimer();
 
+    // Before the flag, which starts from it.
+    MotionPreference m_motion;
     bool m_reduceMotion;
     QTimer m_timer;
     CaseFrame m_frame;

@@ -60,6 +60,7 @@ private:
 
 // A child starts with no signals blocked and the default action for SIGPIPE, whatever the
 // calling thread had blocked or the program chose to ignore; both would otherwise be inherited.
+// It leads a process group of its own.
 class SpawnAttributes {
 public:
     SpawnAttributes() {
@@ -71,7 +72,10 @@ public:
         sigemptyset(&defaults);
         sigaddset(&defaults, SIGPIPE);
         posix_spawnattr_setsigdefault(&m_attributes, &defaults);
-        posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        // Its own process group, so a time limit can end whatever it started as well.
+        posix_spawnattr_setpgroup(&m_attributes, 0);
+        posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                                    POSIX_SPAWN_SETPGROUP);
     }
     ~SpawnAttributes() { posix_spawnattr_destroy(&m_attributes); }
     SpawnAttributes(const SpawnAttributes&) = delete;
@@ -98,58 +102,66 @@ int pollTimeout(const Deadline& deadline) {
     return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, INT_MAX));
 }
 
-// Reads the pipe to its end, or until the deadline passes; says whether it passed.
-bool readToEnd(int fd, QByteArray& output, const Deadline& deadline) {
+// Reads what the pipe holds now, without waiting; says whether it reached its end.
+bool readAvailable(int fd, QByteArray& output, const Deadline& deadline) {
     char buffer[16384];
-    for (;;) {
-        // Checked on every turn: a child that writes without pause keeps poll() answering.
-        if (passed(deadline)) {
-            return true;
-        }
-        pollfd ready{fd, POLLIN, 0};
-        const int polled = ::poll(&ready, 1, pollTimeout(deadline));
-        if (polled < 0 && errno == EINTR) {
-            continue;
-        }
-        if (polled == 0) {
-            return passed(deadline);
-        }
-        if (polled < 0) {
-            return false;
-        }
+    // Bounded by the deadline too: a writer that never pauses would otherwise keep us here.
+    while (!passed(deadline)) {
         const ssize_t count = ::read(fd, buffer, sizeof buffer);
         if (count > 0) {
             output.append(buffer, count);
-        } else if (count == 0 || errno != EINTR) {
-            return false;
+        } else if (count == 0) {
+            return true;
+        } else if (errno != EINTR) {
+            return errno != EAGAIN && errno != EWOULDBLOCK;
         }
+    }
+    return false;
+}
+
+// Ends every process of the child's group, the child first among them, and reaps the child.
+void killGroup(pid_t child, int& status) {
+    ::kill(-child, SIGKILL);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
 }
 
-// Waits for the child to exit; once the deadline passes, kills it first. Either way the
-// child is reaped, so no zombie outlives the run. Says whether it had to be killed.
-bool reap(pid_t child, int& status, const Deadline& deadline, bool kill) {
-    // A child that closed its output is normally exiting: short naps catch it within moments
-    // without a busy loop, growing while it takes longer.
-    auto nap = std::chrono::microseconds(50);
-    while (!kill && deadline) {
+// Collects the child's output until the child itself exits, and then what is left in the
+// pipe, however long others keep the pipe open: something the tool started in the background
+// may hold its output open for good, and the answer is the tool's, not theirs. Once the
+// deadline passes, the child's whole group is killed. The child is always reaped. Says
+// whether the group had to be killed.
+bool collect(pid_t child, int fd, QByteArray& output, int& status, const Deadline& deadline) {
+    // While the child runs, short waits on the pipe catch its exit within moments without a
+    // busy loop, growing while it takes longer.
+    auto nap = std::chrono::milliseconds(1);
+    bool open = true;
+    for (;;) {
         const pid_t waited = ::waitpid(child, &status, WNOHANG);
         if (waited == child || (waited < 0 && errno != EINTR)) {
+            if (open) {
+                readAvailable(fd, output, deadline);
+            }
             return false;
         }
         if (passed(deadline)) {
-            kill = true;
-            break;
+            killGroup(child, status);
+            return true;
         }
-        std::this_thread::sleep_for(std::min<Clock::duration>(nap, *deadline - Clock::now()));
-        nap = std::min(nap * 2, std::chrono::microseconds(5000));
+        const int wait = static_cast<int>(
+            deadline ? std::min<std::int64_t>(nap.count(), pollTimeout(deadline)) : nap.count());
+        if (open) {
+            pollfd ready{fd, POLLIN, 0};
+            const int polled = ::poll(&ready, 1, wait);
+            if (polled > 0) {
+                open = !readAvailable(fd, output, deadline);
+                continue;
+            }
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        }
+        nap = std::min(nap * 2, std::chrono::milliseconds(10));
     }
-    if (kill) {
-        ::kill(child, SIGKILL);
-    }
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return kill;
 }
 
 } // namespace
@@ -198,12 +210,12 @@ Result run(const QString& program, const QStringList& arguments,
         throw startFailure(program, spawnError);
     }
 
-    Result result;
-    const bool outOfTime = readToEnd(readEnd.get(), result.output, deadline);
-    readEnd.reset();
+    // Read without blocking, so the pipe is only ever read between checks on the child.
+    ::fcntl(readEnd.get(), F_SETFL, ::fcntl(readEnd.get(), F_GETFL) | O_NONBLOCK);
 
+    Result result;
     int status = 0;
-    result.timedOut = reap(child, status, deadline, outOfTime);
+    result.timedOut = collect(child, readEnd.get(), result.output, status, deadline);
     result.exitedNormally = !result.timedOut && WIFEXITED(status);
     result.exitCode = result.exitedNormally ? WEXITSTATUS(status) : -1;
     return result;

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <platform/Trash.h>
 #include <sys/stat.h>
 
 namespace {
@@ -66,7 +67,7 @@ QString onlyTopFolder(const QString& staging, const QString& packName) {
 
 } // namespace
 
-void Installer::installPack(const CatalogItem& item, const QString& zip) const {
+std::optional<QString> Installer::installPack(const CatalogItem& item, const QString& zip) const {
     // The catalog names the pack's folder; it must name one entry inside the packs folder,
     // so that no catalog can point the installer anywhere else.
     const QString folderName = item.folder.value_or(item.name);
@@ -83,12 +84,23 @@ void Installer::installPack(const CatalogItem& item, const QString& zip) const {
     if (holdsSymbolicLink(top)) {
         throw InstallError::wrongContents(item.name);
     }
+    Records all = recordsToChange();
+    // Only a copy our records list is replaced. Anything else of that name is the user's own:
+    // it goes to the Trash whole, never deleted, before the new folder takes its place.
+    const QString target = places.packs + QLatin1Char('/') + folderName;
+    std::optional<QString> trashed;
+    if (existsAt(target) && !all.contains(item.id)) {
+        trashed = Trash::move(target);
+        if (!trashed) {
+            throw InstallError::cantWrite(places.packs);
+        }
+    }
     // Installed packs and their records are untouched up to here.
-    if (!placeItem(top, places.packs + QLatin1Char('/') + folderName, staging.path(), hooks)) {
+    if (!placeItem(top, target, staging.path(), hooks)) {
         throw InstallError::cantWrite(places.packs);
     }
-    Records all = recordsToChange();
     all.insert(item.id, Record{item.version, item.build});
     // A failure here leaves the new folder in place with the old record.
     saveRecords(all);
+    return trashed;
 }

@@ -85,7 +85,9 @@ struct Installer {
     // (InstallLock), which the caller holds: the install run, or whoever else calls them.
     void installApp(const CatalogItem& item, const QString& zip,
                     const std::optional<QString>& destination = std::nullopt) const;
-    void installPack(const CatalogItem& item, const QString& zip) const;
+    // Returns where in the Trash a folder of the pack's name that no record listed went (the
+    // user's own: never deleted), if there was one.
+    std::optional<QString> installPack(const CatalogItem& item, const QString& zip) const;
     Records records() const;
     // The records as they are about to be changed. A records file that cannot be read is moved
     // aside ("installed.json.unreadable-" + the time) rather than overwritten, so nothing in it

@@ -2,14 +2,20 @@
 
 #include <QString>
 #include <optional>
-#include <platform/BoundedFile.h>
+
+class FolderHandle;
 
 // What a placement is about to do, written durably into its staging folder before anything
 // installed is touched, so that a run killed half way can be finished or undone: recovery
 // puts the old item back when the target is missing. Paths are relative, so a journal can
 // only ever name places beside and inside its own staging folder.
+//
+// Every journal is tied to the one staging folder it was written into (that folder's identity,
+// which nothing made before the folder can know), so a journal planted by someone else, or
+// copied from another folder, is never taken for one of ours. A staging folder gets an idle
+// journal (no placement under way) as soon as it is made, and again when a placement is over.
 struct PlacementJournal {
-    // The target, relative to the folder that holds the staging folder.
+    // The target, relative to the folder that holds the staging folder; empty when idle.
     QString target;
     // Where the old item waits while it is out of the target, relative to the staging folder.
     QString old;
@@ -18,18 +24,14 @@ struct PlacementJournal {
 
     bool operator==(const PlacementJournal&) const = default;
 
-    // Writes the journal into `staging`, replacing an earlier one. False when it could not be
-    // made durable.
-    bool write(const QString& staging) const;
-    // The journal in `staging`; none when there is none or it does not read as one, or names
-    // a path that could leave its folder.
-    static std::optional<PlacementJournal> read(const QString& staging);
-    // The same for the staging folder open as `staging`, for a reader that walks folders by
-    // descriptor. Only a regular file reached without a link, of a journal's size, is read.
-    static std::optional<PlacementJournal> readAt(int staging);
-    // Removes the journal from `staging` (the placement it describes is over).
-    static void remove(const QString& staging);
+    bool placing() const { return !target.isEmpty(); }
 
-private:
-    static std::optional<PlacementJournal> fromFile(const BoundedFile::Contents& file);
+    // Writes the journal into `staging`, tied to that folder, replacing an earlier one. False
+    // when it could not be made durable.
+    bool write(const QString& staging) const;
+    // The journal in the open `staging` folder; none when there is none, it does not read as
+    // one, names a path that could leave its folder, or was not written for this very folder.
+    static std::optional<PlacementJournal> read(const FolderHandle& staging);
+    // Marks the placement in `staging` as over: the journal goes back to idle.
+    static void remove(const QString& staging);
 };

@@ -1,85 +1,66 @@
 #include "Recovery.h"
 
-#include "DurableFile.h"
-#include "PathChecks.h"
 #include "PlacementJournal.h"
 #include "RemoveTree.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <platform/FolderHandle.h>
 
 namespace {
 
 const QString stagingPrefix = QStringLiteral(".ostrel-staging-");
 
-// Names in `folder` that start with `prefix`, of entries of the given type (never links).
-QStringList entriesOf(const QString& folder, const QString& prefix, mode_t type) {
-    QStringList names;
-    DIR* listing = ::opendir(QFile::encodeName(folder).constData());
-    if (!listing) {
-        return names;
-    }
-    while (const dirent* entry = ::readdir(listing)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        struct stat info {};
-        if (name.startsWith(prefix) &&
-            ::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            (info.st_mode & S_IFMT) == type) {
-            names.append(name);
-        }
-    }
-    ::closedir(listing);
-    return names;
+// The folder that holds the last step of `relative` below `top`, reached without following
+// any link; `leaf` gets the last step.
+std::optional<FolderHandle> parentBelow(const FolderHandle& top, const QString& relative,
+                                        QString& leaf) {
+    QStringList steps = relative.split(QLatin1Char('/'));
+    leaf = steps.takeLast();
+    return steps.isEmpty() ? top.duplicate() : top.openBelow(steps.join(QLatin1Char('/')));
 }
 
-// Opens `path` and takes its lock if nobody holds it: -1 when a live run holds it (or it
-// cannot be opened). The caller closes what it gets.
-int takeIfFree(const QString& path, int flags) {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return -1;
+// Puts the old item the journal names back at its target, if the target is missing. Both ends
+// are reached through the folders already open, never through a link, so the move stays
+// between the staging folder and the target's own folder. False when an old item waits and
+// could not be put back: the staging folder then stays, so it is not lost with it.
+bool putBack(const FolderHandle& base, const FolderHandle& staging,
+             const PlacementJournal& journal) {
+    QString targetName;
+    QString oldName;
+    const std::optional<FolderHandle> targetFolder = parentBelow(base, journal.target, targetName);
+    const std::optional<FolderHandle> oldFolder = parentBelow(staging, journal.old, oldName);
+    if (oldFolder && oldFolder->kindOf(oldName) == FolderHandle::Kind::none) {
+        return true;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return -1;
+    if (targetFolder && targetFolder->kindOf(targetName) != FolderHandle::Kind::none) {
+        return true;
     }
-    return fd;
+    // A target inside a staging folder is no place to put anything back.
+    if (!targetFolder || !oldFolder || journal.target.startsWith(stagingPrefix) ||
+        !oldFolder->moveNoReplace(oldName, *targetFolder, targetName)) {
+        return false;
+    }
+    targetFolder->sync();
+    return true;
 }
 
-void recoverStaging(const QString& staging) {
-    const int fd = takeIfFree(staging, O_RDONLY | O_DIRECTORY);
-    if (fd < 0) {
+// Only a staging folder of ours is acted on: a real folder of this user that holds a journal
+// written for this very folder, and that no live run holds. Anything else with the name is
+// left as it is, except an empty one (a run killed before it wrote its first journal).
+void recoverStaging(const FolderHandle& base, const QString& name) {
+    const std::optional<FolderHandle> staging = base.openFolder(name);
+    if (!staging || !staging->ownedByUser() || !staging->tryLock()) {
         return;
     }
-    const QString base = QFileInfo(staging).path();
-    if (const std::optional<PlacementJournal> journal = PlacementJournal::read(staging)) {
-        const QString target = base + QLatin1Char('/') + journal->target;
-        const QString old = staging + QLatin1Char('/') + journal->old;
-        // A target inside a staging folder is no place to put anything back.
-        if (!journal->target.startsWith(stagingPrefix) && !existsAt(target) && existsAt(old) &&
-            QFileInfo(QFileInfo(target).path()).isDir() &&
-            ::renameat2(AT_FDCWD, QFile::encodeName(old).constData(), AT_FDCWD,
-                        QFile::encodeName(target).constData(), RENAME_NOREPLACE) == 0) {
-            DurableFile::syncFolder(QFileInfo(target).path());
-        }
-    }
-    removeTree(staging);
-    ::close(fd);
-}
-
-void recoverDownload(const QString& zip) {
-    const int fd = takeIfFree(zip, O_RDONLY | O_NONBLOCK);
-    if (fd < 0) {
+    const std::optional<PlacementJournal> journal = PlacementJournal::read(*staging);
+    if (!journal) {
+        base.removeEmptyFolder(name);
         return;
     }
-    QFile::remove(zip);
-    ::close(fd);
+    if (!journal->placing() || putBack(base, *staging, *journal)) {
+        removeTreeIn(base, name);
+    }
 }
 
 } // namespace
@@ -100,13 +81,18 @@ QStringList stagingPlaces(const Places& places, const std::optional<QString>& ru
 
 void recover(const QStringList& folders, const QString& temporary, const InstallLock&) {
     for (const QString& folder : folders) {
-        for (const QString& name : entriesOf(folder, stagingPrefix, S_IFDIR)) {
-            recoverStaging(folder + QLatin1Char('/') + name);
+        if (const std::optional<FolderHandle> base = FolderHandle::open(folder)) {
+            for (const QString& name : base->entries(stagingPrefix, FolderHandle::Kind::folder)) {
+                recoverStaging(*base, name);
+            }
         }
     }
-    for (const QString& name : entriesOf(temporary, QStringLiteral("ostrel-"), S_IFREG)) {
-        if (name.endsWith(QLatin1String(".zip"))) {
-            recoverDownload(temporary + QLatin1Char('/') + name);
+    if (const std::optional<FolderHandle> downloads = FolderHandle::open(temporary)) {
+        for (const QString& name :
+             downloads->entries(QStringLiteral("ostrel-"), FolderHandle::Kind::file)) {
+            if (name.endsWith(QLatin1String(".zip"))) {
+                downloads->removeFileIfFree(name);
+            }
         }
     }
 }

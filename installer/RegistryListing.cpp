@@ -5,8 +5,17 @@
 
 namespace {
 
-// The identifier a line names, if it names one: the text before the version's parenthesis.
+// The election marks the registry puts in a line's first column.
+bool isElectionMark(QChar first) {
+    return first == u'+' || first == u'-' || first == u'=' || first == u'!';
+}
+
+// The identifier a line names, if it names one: the text before the version's parenthesis,
+// without the election mark in the first column.
 QStringView identifierOf(QStringView line) {
+    if (!line.isEmpty() && isElectionMark(line.front())) {
+        line = line.sliced(1);
+    }
     const QStringView entry = line.trimmed();
     const qsizetype open = entry.indexOf(u'(');
     return open > 0 ? entry.first(open) : QStringView();

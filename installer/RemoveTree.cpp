@@ -5,6 +5,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <platform/FolderHandle.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,4 +67,9 @@ bool removeAt(int parent, const char* name) {
 
 bool removeTree(const QString& path) {
     return !path.isEmpty() && removeAt(AT_FDCWD, QFile::encodeName(path).constData());
+}
+
+bool removeTreeIn(const FolderHandle& parent, const QString& name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
+           removeAt(parent.descriptor(), QFile::encodeName(name).constData());
 }

@@ -7,3 +7,9 @@
 // through that open folder. Folders are made writable first (on the opened folder itself), so
 // read-only folders that came out of an archive go too. True when nothing is left at `path`.
 bool removeTree(const QString& path);
+
+class FolderHandle;
+
+// The same for the entry `name` of the open folder `parent`, so that the path leading there
+// is never looked up again.
+bool removeTreeIn(const FolderHandle& parent, const QString& name);

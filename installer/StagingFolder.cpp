@@ -2,6 +2,7 @@
 
 #include "InstallError.h"
 #include "Installer.h"
+#include "PlacementJournal.h"
 #include "RemoveTree.h"
 
 #include <QDir>
@@ -34,7 +35,8 @@ QString StagingFolder::filePath(const QString& name) const {
 // The staging folder is made inside the location (or, while that does not exist yet, inside
 // its nearest existing ancestor). Items finished in it then reach the location with a rename
 // on the same file system, and whoever may write the location may make it.
-// The name marks the folder as the installer's own, for recovery to find.
+// The name marks the folder as the installer's own, for recovery to find; the idle journal
+// written at once ties it to this run, so recovery can tell it from a folder someone planted.
 QString Installer::stagingFolder(const QString& near) const {
     QString base = QDir::cleanPath(QFileInfo(near).absoluteFilePath());
     while (!QFileInfo(base).isDir() && base != QLatin1String("/")) {
@@ -50,5 +52,10 @@ QString Installer::stagingFolder(const QString& near) const {
         }
         throw InstallError::cantWrite(near);
     }
-    return QFile::decodeName(pattern);
+    const QString made = QFile::decodeName(pattern);
+    if (!PlacementJournal{}.write(made)) {
+        removeTree(made);
+        throw InstallError::cantWrite(near);
+    }
+    return made;
 }

@@ -79,7 +79,8 @@ struct Listing {
 
 // Adds `name` in `listing` to the manifest, or false when the bundle cannot be trusted. A folder
 // to walk next is pushed onto `listings`.
-bool addEntry(CodeManifest& manifest, std::vector<Listing>& listings, const char* name) {
+bool addEntry(CodeManifest& manifest, std::vector<Listing>& listings, const char* name,
+              const QByteArray& signatureFolder) {
     const Listing& listing = listings.back();
     const int folder = ::dirfd(listing.folder);
     if (!isUtf8(name)) {
@@ -115,8 +116,7 @@ bool addEntry(CodeManifest& manifest, std::vector<Listing>& listings, const char
     if (!S_ISDIR(info.st_mode)) {
         return false;
     }
-    if (relative == QByteArray(CodeSignatureLayout::folder.data(),
-                               qsizetype(CodeSignatureLayout::folder.size()))) {
+    if (relative == signatureFolder) {
         return true;
     }
     manifest.folders.insert(relative);
@@ -195,6 +195,10 @@ QJsonArray jsonArray(const std::set<QByteArray>& set) {
 } // namespace
 
 std::optional<CodeManifest> CodeManifest::of(const QString& bundle) {
+    const std::optional<QByteArray> signatureFolder = CodeSignatureLayout::folderOf(bundle);
+    if (!signatureFolder) {
+        return std::nullopt;
+    }
     const int root =
         ::open(QFile::encodeName(bundle).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root < 0) {
@@ -220,7 +224,7 @@ std::optional<CodeManifest> CodeManifest::of(const QString& bundle) {
             ::closedir(listings.back().folder);
             listings.pop_back();
         } else if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-            trusted = addEntry(manifest, listings, entry->d_name);
+            trusted = addEntry(manifest, listings, entry->d_name, *signatureFolder);
         }
     }
     for (const Listing& listing : listings) {

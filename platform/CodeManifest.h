@@ -8,11 +8,12 @@
 
 // The list a bundle's signature covers: every regular file with its SHA-256 and whether it is
 // executable, every symbolic link with its target, and every folder, by path relative to the
-// bundle folder ('/'-separated), leaving out the bundle's own "Contents/_CodeSignature"
-// folder. Nested bundles are covered file by file, their own signature folders included.
+// bundle folder ('/'-separated), leaving out the bundle's own signature folder (where
+// CodeSignatureLayout puts it for the bundle's shape). Nested bundles are covered file by
+// file, their own signature folders included.
 // Names and targets are the bytes the file system holds, compared as bytes.
 //
-// Stored as "Contents/_CodeSignature/CodeResources", a JSON object:
+// Stored as "CodeResources" in the signature folder, a JSON object:
 //     {"files": {"Contents/Info.plist": "<64 lower-case hex digits>", ...},
 //      "executables": ["Contents/MacOS/Synth", ...],
 //      "folders": ["Contents", "Contents/MacOS", ...],
@@ -25,7 +26,8 @@ struct CodeManifest {
     std::set<QByteArray> folders;
     QMap<QByteArray, QByteArray> symlinks;
 
-    // Walks the bundle without following symbolic links. None when something in it cannot be
+    // Walks the bundle without following symbolic links. None when the bundle has no place for
+    // a signature (see CodeSignatureLayout::folderOf), or when something in it cannot be
     // read, is neither a file, a folder nor a symbolic link, has a name or target that is not
     // UTF-8, or (the bundle folder included) is set-user-ID, set-group-ID or writable by group
     // or others: anyone could change such a bundle after it was checked.

@@ -21,8 +21,12 @@ namespace {
 // of links between nested bundles.
 constexpr int deepestNesting = 8;
 
-QString layoutPath(const QString& bundle, std::string_view relative) {
-    return bundle + u'/' + QString::fromLatin1(relative.data(), qsizetype(relative.size()));
+QString text(std::string_view name) {
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
+QString pathIn(const QString& folder, std::string_view name) {
+    return folder + u'/' + text(name);
 }
 
 CertificateFacts factsOf(X509* certificate) {
@@ -155,8 +159,13 @@ bool check(const QString& bundle, const QString& requirement, const QByteArray& 
         }
     }
 
-    const QDir signatureFolder(layoutPath(bundle, CodeSignatureLayout::folder));
-    const QStringList expected{QStringLiteral("CodeResources"), QStringLiteral("CodeSignature")};
+    const std::optional<QByteArray> relative = CodeSignatureLayout::folderOf(bundle);
+    if (!relative) {
+        return false;
+    }
+    const QDir signatureFolder(bundle + u'/' + QFile::decodeName(*relative));
+    const QStringList expected{text(CodeSignatureLayout::manifestName),
+                               text(CodeSignatureLayout::signatureName)};
     if (signatureFolder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                       QDir::NoDotAndDotDot,
                                   QDir::Name) != expected) {
@@ -164,10 +173,12 @@ bool check(const QString& bundle, const QString& requirement, const QByteArray& 
     }
     // A pipe or a huge file planted in the signature folder must neither hold the check nor
     // fill memory: both are read only as regular files of an honest size.
-    const std::optional<QByteArray> signedList = BoundedFile::bytesOf(
-        layoutPath(bundle, CodeSignatureLayout::manifestFile), BoundedFile::Kind::codeManifest);
-    const std::optional<QByteArray> signature = BoundedFile::bytesOf(
-        layoutPath(bundle, CodeSignatureLayout::signatureFile), BoundedFile::Kind::codeSignature);
+    const std::optional<QByteArray> signedList =
+        BoundedFile::bytesOf(pathIn(signatureFolder.path(), CodeSignatureLayout::manifestName),
+                             BoundedFile::Kind::codeManifest);
+    const std::optional<QByteArray> signature =
+        BoundedFile::bytesOf(pathIn(signatureFolder.path(), CodeSignatureLayout::signatureName),
+                             BoundedFile::Kind::codeSignature);
     if (!signedList || !signature) {
         return false;
     }

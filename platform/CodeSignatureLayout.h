@@ -1,16 +1,28 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <string_view>
 
 // Where a signed bundle keeps its signature, and which folders hold nested code.
 namespace CodeSignatureLayout {
 
-// Relative to the bundle folder.
-inline constexpr std::string_view folder = "Contents/_CodeSignature";
-inline constexpr std::string_view manifestFile = "Contents/_CodeSignature/CodeResources";
-inline constexpr std::string_view signatureFile = "Contents/_CodeSignature/CodeSignature";
+// The two files of a signature folder.
+inline constexpr std::string_view manifestName = "CodeResources";
+inline constexpr std::string_view signatureName = "CodeSignature";
+
+// The bundle's signature folder, relative to the bundle folder, where bundles of its shape
+// keep it:
+// - "Contents/_CodeSignature" for a bundle with a "Contents" folder (apps, plugins);
+// - "Versions/<V>/_CodeSignature" for a versioned framework, whose "Versions/Current" is a
+//   link to its sibling folder "Versions/<V>": the framework's top-level links lead into
+//   that version, so its signature lives there too;
+// - "_CodeSignature" for a shallow bundle, which has neither.
+// None when "Versions" is there but "Versions/Current" does not name a version folder: such a
+// bundle can be neither signed nor trusted. Links are never followed to decide the shape.
+std::optional<QByteArray> folderOf(const QString& bundle);
 
 // The nested bundles of a bundle, each of which must carry a signature of its own: every
 // "Contents/PlugIns/*.appex" entry, and every folder (or link to one) in

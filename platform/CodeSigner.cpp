@@ -11,8 +11,8 @@
 
 namespace {
 
-QString layoutPath(const QString& bundle, std::string_view relative) {
-    return bundle + u'/' + QString::fromLatin1(relative.data(), qsizetype(relative.size()));
+QString pathIn(const QString& folder, std::string_view name) {
+    return folder + u'/' + QString::fromLatin1(name.data(), qsizetype(name.size()));
 }
 
 void write(const QString& path, const QByteArray& bytes) {
@@ -56,25 +56,40 @@ void signOne(const QString& bundle, const SigningIdentity& identity, CodeSigner:
             }
         }
     }
-    QDir signatureFolder(layoutPath(bundle, CodeSignatureLayout::folder));
+    const std::optional<QByteArray> relative = CodeSignatureLayout::folderOf(bundle);
+    if (!relative) {
+        throw CodeSigningError(
+            QStringLiteral("%1 has a Versions folder whose Current link names no version folder")
+                .arg(bundle));
+    }
+    QDir signatureFolder(bundle + u'/' + QFile::decodeName(*relative));
     if (signatureFolder.exists() && !signatureFolder.removeRecursively()) {
         throw CodeSigningError(QStringLiteral("cannot remove %1").arg(signatureFolder.path()));
     }
-    const std::optional<CodeManifest> manifest = CodeManifest::of(bundle);
-    if (!manifest) {
-        throw CodeSigningError(
-            QStringLiteral("%1 holds something that cannot be read, that is neither a file, a "
-                           "folder nor a link, whose name is not UTF-8, or that is set-user-ID, "
-                           "set-group-ID or writable by group or others")
-                .arg(bundle));
-    }
-    const QByteArray list = manifest->toJson();
-    const QByteArray signature = signatureOf(list, identity);
+    // The folder is made before the file list is taken, so that whatever making it adds to the
+    // bundle is listed too.
     if (!QDir().mkpath(signatureFolder.path())) {
         throw CodeSigningError(QStringLiteral("cannot create %1").arg(signatureFolder.path()));
     }
-    write(layoutPath(bundle, CodeSignatureLayout::manifestFile), list);
-    write(layoutPath(bundle, CodeSignatureLayout::signatureFile), signature);
+    // A failed signing leaves no signature folder behind, not even an empty one.
+    try {
+        const std::optional<CodeManifest> manifest = CodeManifest::of(bundle);
+        if (!manifest) {
+            throw CodeSigningError(
+                QStringLiteral(
+                    "%1 holds something that cannot be read, that is neither a file, a "
+                    "folder nor a link, whose name is not UTF-8, or that is set-user-ID, "
+                    "set-group-ID or writable by group or others")
+                    .arg(bundle));
+        }
+        const QByteArray list = manifest->toJson();
+        const QByteArray signature = signatureOf(list, identity);
+        write(pathIn(signatureFolder.path(), CodeSignatureLayout::manifestName), list);
+        write(pathIn(signatureFolder.path(), CodeSignatureLayout::signatureName), signature);
+    } catch (const CodeSigningError&) {
+        signatureFolder.removeRecursively();
+        throw;
+    }
 }
 
 } // namespace

@@ -27,10 +27,14 @@ QString SystemDesktop::relaunchCommand() {
     return QStringLiteral("sleep 1; ") + tool + QStringLiteral(" \"$0\"");
 }
 
-void SystemDesktop::relaunch(const QString& bundle) {
-    QProcess::startDetached(SystemTools::program(SystemTools::shell()),
-                            {QStringLiteral("-c"), relaunchCommand(), bundle});
+bool SystemDesktop::relaunch(const QString& bundle) {
+    // Quitting without a way back would leave the user with no program and no word why.
+    if (!QProcess::startDetached(SystemTools::program(SystemTools::shell()),
+                                 {QStringLiteral("-c"), relaunchCommand(), bundle})) {
+        return false;
+    }
     QCoreApplication::quit();
+    return true;
 }
 
 void SystemDesktop::openApplication(const QString& bundle) {

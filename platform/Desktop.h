@@ -10,8 +10,9 @@ class Desktop {
 public:
     virtual ~Desktop() = default;
 
-    // Starts the bundle at `bundle` a second after this process has gone, then quits.
-    virtual void relaunch(const QString& bundle) = 0;
+    // Starts the bundle at `bundle` a second after this process has gone, then quits. False,
+    // and this process goes on, when the relaunch could not be set off.
+    virtual bool relaunch(const QString& bundle) = 0;
     virtual void openApplication(const QString& bundle) = 0;
     virtual void openURL(const QUrl& url) = 0;
     // Shows `path` selected in the file browser.
@@ -21,7 +22,7 @@ public:
 // The real desktop: the system's "open" tool, and quitting the application.
 class SystemDesktop final : public Desktop {
 public:
-    void relaunch(const QString& bundle) override;
+    bool relaunch(const QString& bundle) override;
     void openApplication(const QString& bundle) override;
     void openURL(const QUrl& url) override;
     void reveal(const QString& path) override;

@@ -1,5 +1,6 @@
 #include "Download.h"
 
+#include "AnswerFault.h"
 #include "DownloadError.h"
 #include "ReplyBody.h"
 
@@ -11,18 +12,16 @@
 #include <QScopeGuard>
 #include <QUuid>
 
-namespace {
-
-int statusOf(const QNetworkReply* reply) {
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
-
-} // namespace
-
 QString Download::freshPath() {
-    return QDir(QDir::tempPath())
-        .filePath(QStringLiteral("ostrel-") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
-                  QStringLiteral(".zip"));
+    const QString folder = QDir::tempPath();
+    // A temporary folder that does not exist reads as no path at all, which would put the
+    // file in the working folder.
+    if (folder.isEmpty()) {
+        return {};
+    }
+    return QDir(folder).filePath(QStringLiteral("ostrel-") +
+                                 QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                                 QStringLiteral(".zip"));
 }
 
 QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
@@ -42,8 +41,10 @@ QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
     // the transfer itself.
     const QString target = freshPath();
     QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-        throw DownloadError(Case::cantSave, file.errorString());
+    if (target.isEmpty() ||
+        !file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        throw DownloadError(Case::cantSave, target.isEmpty() ? QStringLiteral("no temporary folder")
+                                                             : file.errorString());
     }
     if (stop) {
         stop->own(target);
@@ -84,8 +85,21 @@ QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
         throw DownloadError(Case::tooSlow, address);
     case ReplyBody::End::sinkFailed:
         throw DownloadError(Case::cantSave, file.errorString());
+    case ReplyBody::End::undecodable:
+        throw DownloadError(Case::undecodable, address);
     }
-    const int status = statusOf(reply);
+    const int status = answerStatusOf(reply);
+    switch (answerFaultOf(reply)) {
+    case AnswerFault::insecureRedirect:
+        throw DownloadError(Case::insecureRedirect, address);
+    case AnswerFault::notFound:
+        throw DownloadError(Case::notFound, QString::number(status));
+    case AnswerFault::serverTrouble:
+        throw DownloadError(Case::serverTrouble, QString::number(status));
+    case AnswerFault::none:
+    case AnswerFault::other:
+        break;
+    }
     if (reply->error() != QNetworkReply::NoError && (status == 0 || status == 200)) {
         throw DownloadError(Case::transport, reply->errorString());
     }
@@ -93,12 +107,12 @@ QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
         throw DownloadError(Case::badServerResponse, QString::number(status));
     }
     // A connection cut short can end without an error from the network layer; a body shorter
-    // than the announced length is a failed transfer, not an archive. (The body is never
-    // inflated, so its length is the one announced.) Only shorter counts: when the network
-    // layer resends a request of a redirect chain, the reply can keep the length a redirect
-    // announced, which is less than the archive it then delivers whole.
+    // than the announced length is a failed transfer, not an archive. Only shorter counts:
+    // when the network layer resends a request of a redirect chain, the reply can keep the
+    // length a redirect announced, which is less than the archive it then delivers whole. An
+    // encoded body's length is not the archive's; its decoder has already seen it end.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && written < announced.toLongLong()) {
+    if (announced.isValid() && !ReplyBody::isEncoded(reply) && written < announced.toLongLong()) {
         throw DownloadError(Case::transport, QStringLiteral("the transfer ended early"));
     }
     file.close();

@@ -26,6 +26,6 @@ public:
                                     std::shared_ptr<StopToken> stop = {},
                                     TransferLimits limits = {});
 
-    // A fresh "ostrel-<UUID>.zip" path in the temporary folder.
+    // A fresh "ostrel-<UUID>.zip" path in the temporary folder; empty when there is none.
     static QString freshPath();
 };

@@ -14,8 +14,12 @@ public:
         transport,         // no connection, timeout, lost connection
         tooSlow,           // the server sent too little for too long
         tooLarge,          // the server announced or sent more than the archive's size
-        badServerResponse, // the final answer was not 200
+        badServerResponse, // the final answer was not 200 (nor one of the answers below)
+        insecureRedirect,  // the server sent the request on from https to plain http
+        notFound,          // the final answer was 404 or 410; the detail is the status
+        serverTrouble,     // the final answer was a 5xx; the detail is the status
         cantSave,          // the temporary file could not be written or kept
+        undecodable,       // the body came in an encoding that cannot be undone, or broken
     };
 
     DownloadError(Case c, QString detail) : m_case(c), m_detail(std::move(detail)) {}

@@ -12,23 +12,32 @@ QString damaged(const QString& name) {
     return InstallError::damaged(name).errorDescription();
 }
 
-std::optional<QString> run(const Installer& installer, const CatalogItem& item, const QString& zip,
-                           const std::optional<QString>& destination) {
+QString movedToTrash(const QString& folderName, const QString& inTrash) {
+    return QStringLiteral("A folder called ") + folderName +
+           QStringLiteral(" that Ostrel didn't install was in your packs folder, so it was moved "
+                          "to the Trash: ") +
+           inTrash;
+}
+
+Outcome run(const Installer& installer, const CatalogItem& item, const QString& zip,
+            const std::optional<QString>& destination) {
     try {
         if (Installer::sha256(zip).toLower() != item.file.sha256.toLower()) {
             throw InstallError::damaged(item.name);
         }
         if (item.kind == CatalogItem::Kind::pack) {
-            installer.installPack(item, zip);
+            if (const std::optional<QString> inTrash = installer.installPack(item, zip)) {
+                return {std::nullopt, movedToTrash(item.folder.value_or(item.name), *inTrash)};
+            }
         } else {
             installer.installApp(item, zip, destination);
         }
-        return std::nullopt;
+        return {};
     } catch (const InstallError& error) {
-        return error.errorDescription();
+        return {error.errorDescription(), std::nullopt};
     } catch (...) {
         // An unreadable file or any other failure is worded like a failed download.
-        return downloadFailed(item.name);
+        return {downloadFailed(item.name), std::nullopt};
     }
 }
 

@@ -9,10 +9,22 @@
 // then the installer. It never touches the rack and never throws.
 namespace InstallStep {
 
-// Installs `item` from the downloaded `zip`. Returns none on success, else the sentence the
-// user is told.
-std::optional<QString> run(const Installer& installer, const CatalogItem& item, const QString& zip,
-                           const std::optional<QString>& destination);
+// How installing one item ended: the sentence the user is told when it failed, and what the
+// finish must say even so (where a folder that was in the way went).
+struct Outcome {
+    std::optional<QString> failure;
+    std::optional<QString> note;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+// Installs `item` from the downloaded `zip`.
+Outcome run(const Installer& installer, const CatalogItem& item, const QString& zip,
+            const std::optional<QString>& destination);
+
+// What the finish says about a folder of the pack's name that was not ours: it went to the
+// Trash, at `inTrash`.
+QString movedToTrash(const QString& folderName, const QString& inTrash);
 
 // The sentence for a download that failed for any reason but a stop or too many bytes.
 QString downloadFailed(const QString& name);

@@ -1,5 +1,7 @@
 #include "Rack.h"
 
+#include "CarriedNotes.h"
+
 #include <algorithm>
 
 Rack::Rack(QObject* parent) : Rack(RackOptions(), parent) {}
@@ -7,6 +9,7 @@ Rack::Rack(QObject* parent) : Rack(RackOptions(), parent) {}
 Rack::Rack(RackOptions options, QObject* parent) : QObject(parent), m_options(std::move(options)) {
     // Every catalog fetch goes to the server; nothing is cached between refreshes.
     m_network.setCache(nullptr);
+    showCarriedNotes();
 }
 
 Rack::~Rack() {
@@ -16,6 +19,19 @@ Rack::~Rack() {
         // stay behind. What an install step leaves is for recovery at the next start.
         m_job->removeOwned();
     }
+}
+
+void Rack::showCarriedNotes() {
+    const QString support = m_options.installer.places.support;
+    if (support.isEmpty()) {
+        return;
+    }
+    const std::optional<QStringList> notes = CarriedNotes::read(support, m_options.now());
+    if (notes && !notes->isEmpty()) {
+        setNotice(Notice{QStringLiteral("ALL IN"), notes->join(QStringLiteral("\n\n"))});
+    }
+    // Shown or stale or not ours to read: no later start shows them again.
+    CarriedNotes::drop(support);
 }
 
 void Rack::setPhase(const Phase& phase) {

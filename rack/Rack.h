@@ -8,6 +8,7 @@
 #include "StopToken.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QSet>
@@ -153,13 +154,18 @@ private:
     QCoro::Task<> askHostThenBegin();
     void finish(const std::optional<QString>& failure, const QStringList& notes);
     QCoro::Task<> moveSelf();
-    void relaunch(const std::optional<QString>& bundle);
+    // False when the relaunch could not be set off and this copy goes on.
+    bool relaunch(const std::optional<QString>& bundle);
+    // Shows the notes of the run that relaunched into this copy, once, and removes them.
+    void showCarriedNotes();
     const CatalogItem* findItem(const QString& id) const;
     // Whether the queue ends with the program's own update.
     bool queuesOwnUpdate() const;
 
     RackOptions m_options;
     QNetworkAccessManager m_network;
+    // What dead runs left, recovered on a worker from the first refresh on.
+    std::optional<QFuture<void>> m_recovery;
     RackItemModel m_itemModel;
 
     Phase m_phase;

@@ -55,8 +55,9 @@ QCoro::Task<> Rack::moveSelf() {
     }
 }
 
-void Rack::relaunch(const std::optional<QString>& bundle) {
-    m_options.desktop->relaunch(bundle ? *bundle : m_options.runningBundle.value_or(QString()));
+bool Rack::relaunch(const std::optional<QString>& bundle) {
+    return m_options.desktop->relaunch(bundle ? *bundle
+                                              : m_options.runningBundle.value_or(QString()));
 }
 
 void Rack::open(const CatalogItem& item) {

@@ -37,7 +37,8 @@ std::optional<QString> RackOptions::defaultRunningBundle() {
     return RunningBundle::location();
 }
 
-std::function<std::optional<std::int64_t>(const QString&)> RackOptions::defaultVolumeSpare() {
+std::function<std::optional<VolumeSpare::Volume>(const QString&)>
+RackOptions::defaultVolumeSpare() {
     return &VolumeSpare::measure;
 }
 

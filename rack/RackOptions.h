@@ -1,6 +1,8 @@
 #pragma once
 
+#include "DeadRuns.h"
 #include "TransferLimits.h"
+#include "VolumeSpare.h"
 
 #include <QString>
 #include <QUrl>
@@ -41,9 +43,14 @@ struct RackOptions {
     std::chrono::milliseconds catalogDeadline{120000};
     // The time now, in seconds since 1970 UTC, against which a catalog's "expires" is judged.
     std::function<std::int64_t()> now = &defaultNow;
-    // Free bytes on the volume that holds a path (or its nearest existing ancestor); none
-    // when it cannot be measured.
-    std::function<std::optional<std::int64_t>(const QString&)> volumeSpare = defaultVolumeSpare();
+    // The volume that holds a path (or its nearest existing ancestor) and its free bytes;
+    // none when it cannot be measured.
+    std::function<std::optional<VolumeSpare::Volume>(const QString&)> volumeSpare =
+        defaultVolumeSpare();
+    // Finishes or undoes what dead install runs left (DeadRuns); the first refresh runs it on
+    // a worker and waits for it before it reads what is installed.
+    std::function<void(const Places&, const std::optional<QString>&)> recoverDeadRuns =
+        &DeadRuns::recover;
     // The name of an open music program that hosts the maker's plugins, if any. It may
     // block; the rack asks it on a worker thread and counts no answer within
     // HostCheck::answerLimit as none.
@@ -57,6 +64,6 @@ struct RackOptions {
     static std::int64_t defaultNow();
     static Installer standardInstaller();
     static std::optional<QString> defaultRunningBundle();
-    static std::function<std::optional<std::int64_t>(const QString&)> defaultVolumeSpare();
+    static std::function<std::optional<VolumeSpare::Volume>(const QString&)> defaultVolumeSpare();
     static std::function<std::optional<QString>()> defaultOpenHost();
 };

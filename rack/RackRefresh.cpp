@@ -1,26 +1,38 @@
+#include "AnswerFault.h"
 #include "CatalogFreshness.h"
+#include "FailureSentences.h"
 #include "Rack.h"
 #include "ReplyBody.h"
 
+#include <QCoroFuture>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <catalog/CatalogError.h>
 #include <installer/RegistrySnapshot.h>
 
 namespace {
 
-const QString cantReach =
-    QStringLiteral("Ostrel can't reach the product list. Check your internet and try again.");
-
 struct Fetched {
     QByteArray body;
     bool ok = false;
+    // Why it is not ok, when the answer itself says.
+    AnswerFault fault = AnswerFault::other;
+    int status = 0;
 };
 
-// Thrown inside the refresh for any answer that is not a complete 200.
-struct BadServerResponse {};
+// Thrown inside the refresh for any answer that is not a complete 200, with the sentence that
+// says why.
+struct BadServerResponse {
+    QString sentence;
+};
+
+BadServerResponse badServerResponse(const Fetched& catalog, const Fetched& signature) {
+    const Fetched& failed = catalog.ok ? signature : catalog;
+    return {FailureSentences::productList(failed.fault, failed.status)};
+}
 
 QUrl signatureURL(const QUrl& catalog) {
     return catalog.resolved(QUrl(QStringLiteral("catalog.sig")));
@@ -41,6 +53,8 @@ QCoro::Task<Fetched> fetch(QNetworkAccessManager& network, QUrl url, TransferLim
                  reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
     if (!fetched.ok) {
         fetched.body.clear();
+        fetched.fault = end == ReplyBody::End::finished ? answerFaultOf(reply) : AnswerFault::other;
+        fetched.status = answerStatusOf(reply);
     }
     reply->deleteLater();
     co_return fetched;
@@ -54,6 +68,12 @@ void Rack::refresh() {
     }
     setPhase(Phase::loading());
     setMessage(QString());
+    // Recovery may take a while with large leftovers: it runs beside the window and the
+    // catalog fetch, never before the window opens.
+    if (!m_recovery) {
+        m_recovery = QtConcurrent::run(m_options.recoverDeadRuns, m_options.installer.places,
+                                       m_options.runningBundle);
+    }
     // Not kept and never cancelled: a second refresh races the first, and whichever ends
     // last decides the phase.
     fetchCatalog();
@@ -90,9 +110,18 @@ QCoro::Task<> Rack::fetchCatalog() {
         co_return;
     }
 
+    // Rows read what is installed only once what dead runs left is put right.
+    if (!m_recovery->isFinished()) {
+        QFuture<void> recovery = *m_recovery;
+        co_await recovery;
+        if (!self) {
+            co_return;
+        }
+    }
+
     try {
         if (!catalog.ok || !signature.ok) {
-            throw BadServerResponse();
+            throw badServerResponse(catalog, signature);
         }
         const Catalog verified = Catalog::verified(catalog.body, signature.body, publicKey);
         // A list the maker really signed can still be an old one served again, or one held
@@ -112,7 +141,9 @@ QCoro::Task<> Rack::fetchCatalog() {
         setPhase(Phase::ready());
     } catch (const CatalogError& error) {
         setPhase(Phase::offline(error.errorDescription()));
+    } catch (const BadServerResponse& failure) {
+        setPhase(Phase::offline(failure.sentence));
     } catch (...) {
-        setPhase(Phase::offline(cantReach));
+        setPhase(Phase::offline(FailureSentences::productList(AnswerFault::other, 0)));
     }
 }

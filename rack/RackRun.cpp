@@ -1,25 +1,26 @@
+#include "CarriedNotes.h"
 #include "Download.h"
 #include "DownloadError.h"
+#include "FailureSentences.h"
 #include "HostCheck.h"
 #include "InstallStep.h"
 #include "OwnEntry.h"
 #include "Rack.h"
+#include "RoomCheck.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <installer/InstallError.h>
 #include <installer/InstallLock.h>
+#include <installer/OwnBundle.h>
 #include <installer/Recovery.h>
-#include <limits>
-#include <platform/ByteCountFormatter.h>
 
 namespace {
 
@@ -28,17 +29,32 @@ const QString waitingText = QStringLiteral("WAITING FOR THE OTHER OSTREL TO FINI
 // How often a run waiting for another copy's install run looks whether it has ended.
 constexpr std::chrono::milliseconds lockPoll{250};
 
-// The sentence for a download that ended without a file.
-QString downloadFailure(const QString& name, DownloadError::Case why) {
-    switch (why) {
-    case DownloadError::Case::stopped:
+// The sentence for a download that ended without a file. A file that could not be saved is
+// explained by the temporary folder it was to be saved in.
+QString downloadFailure(const CatalogItem& item, const DownloadError& error,
+                        const RackOptions& options) {
+    if (error.kind() == DownloadError::Case::stopped) {
         return stoppedText;
-    case DownloadError::Case::tooLarge:
-        // More bytes than the catalog announces cannot be the archive it names.
-        return InstallStep::damaged(name);
-    default:
-        return InstallStep::downloadFailed(name);
     }
+    FailureSentences::TemporaryFolder temporary;
+    if (error.kind() == DownloadError::Case::cantSave) {
+        const QString folder = QDir::tempPath();
+        const QFileInfo info(folder);
+        temporary.writable = info.isDir() && info.isWritable();
+        const std::optional<std::int64_t> spare = options.volumeSpare(folder);
+        temporary.fits = !spare || *spare >= item.file.size;
+    }
+    return FailureSentences::download(item.name, error, temporary);
+}
+
+// A failure's sentence followed by what the run moved to the Trash before it failed, which
+// the user must hear about either way.
+std::optional<QString> sayingMoved(const std::optional<QString>& failure,
+                                   const QStringList& moved) {
+    if (!failure || moved.isEmpty()) {
+        return failure;
+    }
+    return QStringList{*failure, moved.join(QStringLiteral("\n\n"))}.join(QStringLiteral("\n\n"));
 }
 
 } // namespace
@@ -51,6 +67,8 @@ struct Rack::Run {
     std::optional<CatalogItem> own;
     std::optional<qsizetype> ownUpdate;
     std::optional<QString> ownLocation;
+    // Where the program itself lives, which only its own entry may replace.
+    QStringList ownBundles;
     Installer installer;
     TransferLimits limits;
 };
@@ -119,17 +137,16 @@ void Rack::begin() {
     run->queue = queue();
     run->total = std::max<std::int64_t>(queueBytes(), 1);
 
-    const QString supportParent = QFileInfo(m_options.installer.places.support).absolutePath();
-    const std::int64_t spare =
-        m_options.volumeSpare(supportParent).value_or(std::numeric_limits<std::int64_t>::max());
-    constexpr auto most = std::numeric_limits<std::int64_t>::max();
-    const std::int64_t needed = run->total > most / 3 ? most : 3 * run->total;
-    if (!(needed < spare)) {
-        setNotice(Notice{QStringLiteral("NOT ENOUGH ROOM"),
-                         QStringLiteral("This needs about ") +
-                             ByteCountFormatter::file(needed).toUpper() +
-                             QStringLiteral(" free on your Mac. Clear some space and press START "
-                                            "again.")});
+    // Every volume the run writes to must have room: downloads, unpacking and placing may
+    // each be on a disk of its own.
+    const std::optional<qsizetype> ownUpdate =
+        queuesOwnUpdate() ? std::optional<qsizetype>(run->queue.size() - 1) : std::nullopt;
+    const QList<RoomCheck::Need> needs =
+        RoomCheck::needs(run->queue, QDir::tempPath(), m_options.installer.places, ownUpdate,
+                         m_options.runningBundle);
+    if (const std::optional<RoomCheck::Shortage> shortage =
+            RoomCheck::firstShort(needs, m_options.volumeSpare)) {
+        setNotice(Notice{QStringLiteral("NOT ENOUGH ROOM"), RoomCheck::sentence(*shortage)});
         return;
     }
 
@@ -138,11 +155,11 @@ void Rack::begin() {
     if (m_ostrel) {
         run->own = m_ostrel->item;
     }
-    if (queuesOwnUpdate()) {
-        run->ownUpdate = run->queue.size() - 1;
-    }
+    run->ownUpdate = ownUpdate;
     run->ownLocation = m_options.runningBundle;
     run->installer = m_options.installer;
+    run->ownBundles =
+        OwnBundle::locations(run->installer.places.applications, run->ownLocation, run->own);
     run->limits = m_options.transferLimits(m_options.downloadIdleLimit);
     m_job = std::make_shared<StopToken>();
     runJob(run, m_job);
@@ -152,6 +169,8 @@ QCoro::Task<> Rack::runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopT
     QPointer<Rack> self(this);
     std::int64_t done = 0;
     QStringList notes;
+    // Where folders in the way went, said at the finish however the run ends.
+    QStringList moved;
     const auto total = static_cast<double>(run->total);
 
     // One install run at a time among all copies of the program: a second copy waits, saying
@@ -188,9 +207,14 @@ QCoro::Task<> Rack::runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopT
         const CatalogItem& item = run->queue[index];
         const bool isOwn = run->ownUpdate == index;
         // Only the own entry itself may install over the running program; anything else
-        // that claims to be it is refused before it is even downloaded.
-        if (!isOwn && run->own && OwnEntry::isClaimedBy(item, *run->own)) {
-            finish(InstallError::wrongContents(item.name).errorDescription(), notes);
+        // that claims to be it, or whose bundles or `replaces` would land on it, is refused
+        // before it is even downloaded.
+        const bool claimsOwn = run->own && OwnEntry::isClaimedBy(item, *run->own);
+        if (!isOwn &&
+            (claimsOwn ||
+             OwnBundle::firstReaching(item, run->installer.places.applications, run->ownBundles))) {
+            finish(sayingMoved(InstallError::wrongContents(item.name).errorDescription(), moved),
+                   notes);
             co_return;
         }
         setMessage(QStringLiteral("DOWNLOADING ") + item.name.toUpper());
@@ -201,13 +225,14 @@ QCoro::Task<> Rack::runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopT
         };
         QString zip;
         std::optional<QString> failure;
+        std::optional<DownloadError> downloadError;
         TransferLimits limits = run->limits;
         limits.maximumBytes = item.file.size;
         auto download = Download::get(item.file.url, onBytes, stop, limits);
         try {
             zip = co_await std::move(download);
         } catch (const DownloadError& error) {
-            failure = downloadFailure(item.name, error.kind());
+            downloadError = error;
         } catch (...) {
             failure = InstallStep::downloadFailed(item.name);
         }
@@ -217,8 +242,11 @@ QCoro::Task<> Rack::runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopT
             }
             co_return;
         }
+        if (downloadError) {
+            failure = downloadFailure(item, *downloadError, m_options);
+        }
         if (failure) {
-            finish(failure, notes);
+            finish(sayingMoved(failure, moved), notes);
             co_return;
         }
 
@@ -228,17 +256,19 @@ QCoro::Task<> Rack::runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopT
 
         const std::optional<QString> destination = isOwn ? run->ownLocation : std::nullopt;
         const Installer installer = run->installer;
-        QFuture<std::optional<QString>> step =
-            QtConcurrent::run([installer, item, zip, destination] {
-                return InstallStep::run(installer, item, zip, destination);
-            });
-        failure = co_await step;
+        QFuture<InstallStep::Outcome> step = QtConcurrent::run([installer, item, zip, destination] {
+            return InstallStep::run(installer, item, zip, destination);
+        });
+        const InstallStep::Outcome outcome = co_await step;
         QFile::remove(zip);
         if (!self) {
             co_return;
         }
-        if (failure) {
-            finish(failure, notes);
+        if (outcome.note) {
+            moved.append(*outcome.note);
+        }
+        if (outcome.failure) {
+            finish(sayingMoved(outcome.failure, moved), notes);
             co_return;
         }
         if (item.afterInstall) {
@@ -248,7 +278,7 @@ QCoro::Task<> Rack::runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopT
             m_willRelaunch = true;
         }
     }
-    finish(std::nullopt, notes);
+    finish(std::nullopt, moved + notes);
 }
 
 void Rack::finish(const std::optional<QString>& failure, const QStringList& notes) {
@@ -258,8 +288,16 @@ void Rack::finish(const std::optional<QString>& failure, const QStringList& note
     m_job.reset();
 
     if (m_willRelaunch && !failure) {
-        relaunch(std::nullopt);
-        return;
+        // The notes go with the relaunch to the next copy, which shows them. Notes that cannot
+        // be kept are shown here instead, and the new copy starts with the next start.
+        const QString support = m_options.installer.places.support;
+        const bool carried = notes.isEmpty() || CarriedNotes::keep(support, notes, m_options.now());
+        if (carried && relaunch(std::nullopt)) {
+            return;
+        }
+        if (!notes.isEmpty()) {
+            CarriedNotes::drop(support);
+        }
     }
     if (!failure) {
         if (!notes.isEmpty()) {

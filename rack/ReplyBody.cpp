@@ -1,5 +1,6 @@
 #include "ReplyBody.h"
 
+#include "ContentDecoder.h"
 #include "SlowTransfer.h"
 
 #include <QCoroNetworkReply>
@@ -25,6 +26,18 @@ bool isRedirect(int status) {
     return status >= 300 && status < 400;
 }
 
+QByteArray encodingHeader(const QNetworkReply* reply) {
+    return reply->rawHeader("Content-Encoding");
+}
+
+// The most encoded bytes a body whose decoded bytes are bounded by `decoded` may take:
+// deflate adds at most a few bytes per 16 KiB it cannot compress, and a gzip header may
+// carry a name, a comment and 64 KiB of extra fields. Past this, a stream that decodes to
+// little or nothing would otherwise run on without end.
+std::int64_t encodedBound(std::int64_t decoded) {
+    return decoded + decoded / 1024 + 256 * 1024;
+}
+
 } // namespace
 
 namespace ReplyBody {
@@ -38,8 +51,8 @@ QNetworkRequest request(const QUrl& url, const TransferLimits& limits) {
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-    // Naming an encoding also turns off the network layer's own inflating, so a small
-    // compressed body cannot grow past the limits after they were checked.
+    // Naming an encoding also turns off the network layer's own inflating, which would
+    // inflate without bound: a body encoded all the same is decoded here, under the limits.
     request.setRawHeader("Accept-Encoding", "identity");
     request.setTransferTimeout(static_cast<int>(limits.idle.count()));
     return request;
@@ -57,8 +70,23 @@ QCoro::Task<End> read(QNetworkReply* reply, TransferLimits limits, Sink sink,
         }
     };
 
-    std::int64_t taken = 0;   // body bytes of the 200 answer handed to the sink
+    std::int64_t taken = 0;   // decoded body bytes of the 200 answer handed to the sink
+    std::int64_t encoded = 0; // body bytes of the 200 answer as they came
     std::int64_t arrived = 0; // every byte read, for the pace
+    std::unique_ptr<ContentDecoder> decoder;
+    bool overLimit = false;
+    // The decoded pieces, counted against the limit before the sink sees them.
+    const ContentDecoder::Receiver bounded = [&](const char* data, qint64 size) {
+        if (limits.maximumBytes && size > *limits.maximumBytes - taken) {
+            overLimit = true;
+            return false;
+        }
+        if (!sink(data, size)) {
+            return false;
+        }
+        taken += size;
+        return true;
+    };
     QByteArray piece(pieceBytes, Qt::Uninitialized);
     const auto take = [&] {
         const int status = statusOf(reply);
@@ -66,9 +94,23 @@ QCoro::Task<End> read(QNetworkReply* reply, TransferLimits limits, Sink sink,
             end(End::finished);
             return;
         }
+        if (status == 200 && !decoder) {
+            const std::optional<ContentDecoder::Encoding> encoding =
+                ContentDecoder::encodingOf(encodingHeader(reply));
+            if (!encoding) {
+                end(End::undecodable);
+                return;
+            }
+            decoder = std::make_unique<ContentDecoder>(*encoding);
+        }
         if (status == 200 && limits.maximumBytes && taken == 0) {
+            // An encoded body's announced length is not its decoded length; the decoded
+            // bytes are counted as they come out instead.
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (length.isValid() && length.toLongLong() > *limits.maximumBytes) {
+            const std::int64_t bound = decoder->encoding() == ContentDecoder::Encoding::identity
+                                           ? *limits.maximumBytes
+                                           : encodedBound(*limits.maximumBytes);
+            if (length.isValid() && length.toLongLong() > bound) {
                 end(End::tooLarge);
                 return;
             }
@@ -79,15 +121,21 @@ QCoro::Task<End> read(QNetworkReply* reply, TransferLimits limits, Sink sink,
             if (status != 200) {
                 continue; // a redirect's body is not the answer
             }
-            if (limits.maximumBytes && count > *limits.maximumBytes - taken) {
+            encoded += count;
+            if (limits.maximumBytes && encoded > encodedBound(*limits.maximumBytes)) {
                 end(End::tooLarge);
                 return;
             }
-            if (!sink(piece.constData(), count)) {
-                end(End::sinkFailed);
+            switch (decoder->feed(piece.constData(), count, bounded)) {
+            case ContentDecoder::Result::ok:
+                break;
+            case ContentDecoder::Result::broken:
+                end(End::undecodable);
+                return;
+            case ContentDecoder::Result::refused:
+                end(overLimit ? End::tooLarge : End::sinkFailed);
                 return;
             }
-            taken += count;
         }
     };
     // Every connection is cut before this frame goes, even when the reply lives on.
@@ -146,7 +194,19 @@ QCoro::Task<End> read(QNetworkReply* reply, TransferLimits limits, Sink sink,
     for (const QMetaObject::Connection& connection : connections) {
         QObject::disconnect(connection);
     }
+    // An encoded body that stops before its stream's end was cut short, whatever the
+    // connection said.
+    if (!ended && decoder && !decoder->isComplete() && reply->error() == QNetworkReply::NoError &&
+        statusOf(reply) == 200) {
+        ended = End::undecodable;
+    }
     co_return ended.value_or(End::finished);
+}
+
+bool isEncoded(const QNetworkReply* reply) {
+    const std::optional<ContentDecoder::Encoding> encoding =
+        ContentDecoder::encodingOf(encodingHeader(reply));
+    return encoding != ContentDecoder::Encoding::identity;
 }
 
 } // namespace ReplyBody

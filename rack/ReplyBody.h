@@ -16,25 +16,32 @@ class QNetworkReply;
 namespace ReplyBody {
 
 enum class End {
-    finished,   // the answer ended by itself, well or badly: the reply says which
-    tooLarge,   // a 200 answer announced or sent more than the limit
-    tooSlow,    // the average rate fell below the limit, or the deadline passed
-    sinkFailed, // the sink refused a piece
-    stopped,    // the stop token was stopped
+    finished,    // the answer ended by itself, well or badly: the reply says which
+    tooLarge,    // a 200 answer announced or sent more than the limit
+    tooSlow,     // the average rate fell below the limit, or the deadline passed
+    sinkFailed,  // the sink refused a piece
+    stopped,     // the stop token was stopped
+    undecodable, // a 200 answer's body came in an encoding that cannot be undone, or broken
 };
 
 // Takes one piece of a 200 answer's body; false ends the transfer.
 using Sink = std::function<bool(const char* data, qint64 size)>;
 
 // A GET request that always goes to the server, keeps no cookies, never steps down from
-// https to http, asks for the body as it is stored (no compression, so the limits count
-// the bytes the server holds) and gives up after `limits.idle` of silence.
+// https to http, asks for the body as it is stored (no compression) and gives up after
+// `limits.idle` of silence.
 QNetworkRequest request(const QUrl& url, const TransferLimits& limits);
 
 // Reads `reply` until it finishes or is ended. Only the body of a 200 answer reaches `sink`;
-// an answer with another final status is ended at once (its body is of no use). The reply
-// is left to its owner.
+// an answer with another final status is ended at once (its body is of no use). A body the
+// server sent gzip- or deflate-encoded all the same reaches the sink decoded, and
+// `limits.maximumBytes` counts the decoded bytes, so a small body that inflates past it is
+// ended there. The reply is left to its owner.
 QCoro::Task<End> read(QNetworkReply* reply, TransferLimits limits, Sink sink,
                       std::shared_ptr<StopToken> stop = {});
+
+// Whether `reply`'s body came content-encoded, so that its announced length is not the
+// length of what reached the sink.
+bool isEncoded(const QNetworkReply* reply);
 
 } // namespace ReplyBody

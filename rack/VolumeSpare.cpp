@@ -7,7 +7,7 @@
 
 namespace VolumeSpare {
 
-std::optional<std::int64_t> measure(const QString& path) {
+std::optional<Volume> measure(const QString& path) {
     QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) {
         existing = QFileInfo(existing).absolutePath();
@@ -17,10 +17,14 @@ std::optional<std::int64_t> measure(const QString& path) {
         return std::nullopt;
     }
     const qint64 available = volume.bytesAvailable();
-    if (available < 0) {
-        return std::numeric_limits<std::int64_t>::max();
+    const bool isTheMacsOwn =
+        volume == QStorageInfo(QDir::homePath()) || volume.rootPath() == QLatin1String("/");
+    QString name;
+    if (!isTheMacsOwn) {
+        name = volume.name().isEmpty() ? QDir(volume.rootPath()).dirName() : volume.name();
     }
-    return available;
+    return Volume{volume.rootPath(), name,
+                  available < 0 ? std::numeric_limits<std::int64_t>::max() : available};
 }
 
 } // namespace VolumeSpare

@@ -65,6 +65,13 @@ CardFrame cardFrame(bool chosen) {
     return {};
 }
 
+double nameScale(double naturalWidth, double room) {
+    if (naturalWidth <= room || naturalWidth <= 0) {
+        return 1;
+    }
+    return std::max(nameSmallestScale, room / naturalWidth);
+}
+
 QString cardLabel(const QString& name, const QString& about) {
     return name + QStringLiteral(", ") + about.toLower();
 }

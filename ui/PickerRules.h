@@ -61,6 +61,11 @@ struct CardFrame {
 };
 CardFrame cardFrame(bool chosen);
 
+// How much a card's name is shrunk to fit its room: not at all when it fits, else just enough,
+// but never below 70 % of its size; past that the name is cut off instead.
+inline constexpr double nameSmallestScale = 0.7;
+double nameScale(double naturalWidth, double room);
+
 // What a screen reader says for a card.
 QString cardLabel(const QString& name, const QString& about);
 

@@ -12,6 +12,10 @@ Item {
     property string first
     // No second answer when empty.
     property string second
+    // Whether Return and Escape give the first answer while the question shows; the window
+    // decides.
+    property bool returnAnswers: false
+    property bool escapeAnswers: false
     signal firstAction()
     signal secondAction()
 
@@ -94,6 +98,7 @@ Item {
                     text: question.first
                     font.letterSpacing: 1
                     face: ThemeStore.current.keyLight
+                    Accessible.defaultButton: question.returnAnswers
                     onClicked: question.firstAction()
                 }
                 Key {
@@ -108,5 +113,17 @@ Item {
                 }
             }
         }
+    }
+
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: question.visible && question.returnAnswers
+        onActivated: question.firstAction()
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: question.visible && question.escapeAnswers
+        onActivated: question.firstAction()
     }
 }

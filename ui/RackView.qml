@@ -84,8 +84,11 @@ Item {
                         onAction: root.rack.refresh()
                     }
 
-                    // Only the rows in and near the view exist: a long list costs no more
-                    // to build, rebuild in another theme or scroll than a screenful.
+                    // Every row exists, in view or not, so a screen reader reaches the last
+                    // product without scrolling: the buffer of rows kept beyond the view grows
+                    // until it holds the whole list. It grows a few rows at a time, after the
+                    // first frame, as making a hundred rows at once would hold up a frame
+                    // (a refresh, a theme switch) for the better part of a second.
                     ListView {
                         id: list
                         objectName: "productList"
@@ -96,11 +99,23 @@ Item {
                         topMargin: 10
                         bottomMargin: 10
                         spacing: 12
-                        cacheBuffer: 480
+                        cacheBuffer: grownBuffer
+                        property real grownBuffer: 480
                         boundsBehavior: Flickable.StopAtBounds
                         T.ScrollBar.vertical: PanelScrollBar {}
                         model: root.rack.items
                         delegate: productRow
+                        // An emptied list starts small again, so the next rows come as the
+                        // first did.
+                        onCountChanged: if (count === 0) grownBuffer = 480
+
+                        Timer {
+                            interval: 50
+                            repeat: true
+                            running: list.visible && list.count > 0
+                                     && list.grownBuffer < list.contentHeight + list.height
+                            onTriggered: list.grownBuffer += 600
+                        }
 
                         footer: Column {
                             x: 10
@@ -146,6 +161,8 @@ Item {
                 text: "Close it first. Installing replaces the plugin, and any copy running there stops. If you install now, reopen your song afterwards."
                 first: "CANCEL"
                 second: "INSTALL ANYWAY"
+                returnAnswers: root.view.answerTakesReturn
+                escapeAnswers: root.view.answerTakesEscape
                 onFirstAction: root.rack.clearHostWarning()
                 onSecondAction: {
                     root.rack.clearHostWarning()
@@ -160,6 +177,8 @@ Item {
                 title: root.rack.notice.title
                 text: root.rack.notice.text
                 first: "OK"
+                returnAnswers: root.view.answerTakesReturn
+                escapeAnswers: root.view.answerTakesEscape
                 onFirstAction: root.rack.clearNotice()
             }
         }
@@ -193,6 +212,7 @@ Item {
 
         StartBar {
             rack: root.rack
+            takesReturn: root.view.startTakesReturn
         }
     }
 
@@ -200,6 +220,8 @@ Item {
         id: themePicker
 
         ThemePicker {
+            takesReturn: root.view.pickerTakesReturn
+            takesEscape: root.view.pickerTakesEscape
             onDone: root.picking = false
         }
     }

@@ -15,6 +15,19 @@ Overlay overlay(bool picking, bool hasHostWarning, bool hasNotice) {
     return Overlay::none;
 }
 
+KeyTargets keyTargets(Overlay overlay) {
+    switch (overlay) {
+    case Overlay::none:
+        return {KeyTarget::startKey, KeyTarget::nothing};
+    case Overlay::picker:
+        return {KeyTarget::pickerDone, KeyTarget::pickerDone};
+    case Overlay::hostQuestion:
+    case Overlay::notice:
+        return {KeyTarget::firstAnswer, KeyTarget::firstAnswer};
+    }
+    return {};
+}
+
 QString hostQuestionTitle(const QString& hostName) {
     return hostName.toUpper() + QStringLiteral(" IS OPEN");
 }

@@ -15,6 +15,19 @@ using Phase = Rack::PhaseKind;
 enum class Overlay { none, picker, hostQuestion, notice };
 Overlay overlay(bool picking, bool hasHostWarning, bool hasNotice);
 
+// What Return and Escape work. Keys act only on what is in front: while an overlay shows, both
+// go to it and nothing beneath hears them. A question's default answer is its first: OK, or
+// CANCEL, so that a Return meant for the question never installs while a music program is
+// open; its first answer is also its close.
+enum class KeyTarget { nothing, startKey, pickerDone, firstAnswer };
+struct KeyTargets {
+    KeyTarget returnKey = KeyTarget::nothing;
+    KeyTarget escapeKey = KeyTarget::nothing;
+
+    bool operator==(const KeyTargets&) const = default;
+};
+KeyTargets keyTargets(Overlay overlay);
+
 // The headline of the question asked while a music program is open.
 QString hostQuestionTitle(const QString& hostName);
 

@@ -64,6 +64,9 @@ void RackViewState::recompute() {
     if (assign(m_overlay, RackViewRules::overlay(m_picking, !hostWarning.isEmpty(), hasNotice))) {
         emit overlayChanged();
     }
+    if (assign(m_keyTargets, RackViewRules::keyTargets(m_overlay))) {
+        emit keyTargetsChanged();
+    }
     if (assign(m_hostQuestionTitle, RackViewRules::hostQuestionTitle(hostWarning))) {
         emit hostQuestionTitleChanged();
     }

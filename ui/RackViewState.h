@@ -28,6 +28,13 @@ class RackViewState : public QObject {
     Q_PROPERTY(QString selfUpdateText READ selfUpdateText NOTIFY selfUpdateChanged)
     Q_PROPERTY(bool moveEnabled READ moveEnabled NOTIFY keysChanged)
     Q_PROPERTY(bool checkEnabled READ checkEnabled NOTIFY keysChanged)
+    // Where Return and Escape go: the START key, the picker's DONE, or the showing question's
+    // first answer; never two of them at once.
+    Q_PROPERTY(bool startTakesReturn READ startTakesReturn NOTIFY keyTargetsChanged)
+    Q_PROPERTY(bool pickerTakesReturn READ pickerTakesReturn NOTIFY keyTargetsChanged)
+    Q_PROPERTY(bool pickerTakesEscape READ pickerTakesEscape NOTIFY keyTargetsChanged)
+    Q_PROPERTY(bool answerTakesReturn READ answerTakesReturn NOTIFY keyTargetsChanged)
+    Q_PROPERTY(bool answerTakesEscape READ answerTakesEscape NOTIFY keyTargetsChanged)
 
 public:
     explicit RackViewState(QObject* parent = nullptr);
@@ -48,6 +55,11 @@ public:
     QString selfUpdateText() const { return m_selfUpdate.text; }
     bool moveEnabled() const { return m_moveEnabled; }
     bool checkEnabled() const { return m_checkEnabled; }
+    bool startTakesReturn() const { return returnGoesTo(RackViewRules::KeyTarget::startKey); }
+    bool pickerTakesReturn() const { return returnGoesTo(RackViewRules::KeyTarget::pickerDone); }
+    bool pickerTakesEscape() const { return escapeGoesTo(RackViewRules::KeyTarget::pickerDone); }
+    bool answerTakesReturn() const { return returnGoesTo(RackViewRules::KeyTarget::firstAnswer); }
+    bool answerTakesEscape() const { return escapeGoesTo(RackViewRules::KeyTarget::firstAnswer); }
 
 signals:
     void inputsChanged();
@@ -56,14 +68,22 @@ signals:
     void contentChanged();
     void selfUpdateChanged();
     void keysChanged();
+    void keyTargetsChanged();
 
 private:
     void recompute();
+    bool returnGoesTo(RackViewRules::KeyTarget target) const {
+        return m_keyTargets.returnKey == target;
+    }
+    bool escapeGoesTo(RackViewRules::KeyTarget target) const {
+        return m_keyTargets.escapeKey == target;
+    }
 
     QPointer<Rack> m_rack;
     bool m_picking = false;
 
     RackViewRules::Overlay m_overlay = RackViewRules::Overlay::none;
+    RackViewRules::KeyTargets m_keyTargets = RackViewRules::keyTargets(m_overlay);
     QString m_hostQuestionTitle;
     RackViewRules::Content m_content = RackViewRules::Content::lookingHolder;
     RackViewRules::SelfUpdate m_selfUpdate;

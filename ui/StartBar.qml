@@ -13,6 +13,8 @@ Item {
     required property Rack rack
 
     readonly property var key: ViewRules.startKey(rack.phaseKind, rack.queueCount)
+    // Whether Return may work the key: the window takes it away while something is in front.
+    property bool takesReturn: true
 
     implicitHeight: Math.max(column.implicitHeight, 60) + 30
 
@@ -77,7 +79,7 @@ Item {
             font.weight: Font.Black
             font.letterSpacing: 2
             enabled: bar.key.enabled
-            Accessible.defaultButton: true
+            Accessible.defaultButton: bar.takesReturn
             onClicked: bar.press()
 
             FocusRing {
@@ -88,10 +90,10 @@ Item {
     }
 
     // Return is the window's default action: it works the key whenever the key can be used,
-    // wherever the keyboard focus is.
+    // wherever the keyboard focus is, unless something is in front.
     Shortcut {
         sequences: ["Return", "Enter"]
-        enabled: startKey.enabled
+        enabled: startKey.enabled && bar.takesReturn
         onActivated: bar.press()
     }
 }

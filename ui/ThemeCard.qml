@@ -77,7 +77,14 @@ T.AbstractButton {
 
         Text {
             id: name
-            width: card.availableWidth
+            objectName: "cardName"
+            // Shrunk as a whole from its bottom-left corner, so it keeps its place above the
+            // dot; it is laid out wider by the same factor, so the cut comes at the card's edge.
+            readonly property real shrink: ViewRules.nameScale(natural.advanceWidth,
+                                                                card.availableWidth)
+            width: card.availableWidth / shrink
+            scale: shrink
+            transformOrigin: Item.BottomLeft
             text: card.theme.name
             textFormat: Text.PlainText
             font.family: Look.monoFamily
@@ -85,12 +92,16 @@ T.AbstractButton {
             font.bold: true
             font.letterSpacing: 0.8
             color: card.theme.caseText
-            // A long name first shrinks, to 70 % at most, and only then is cut off.
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 8
+            // A whole pixel size cannot come to 70 % of 11, so the name is scaled instead.
             elide: Text.ElideRight
             maximumLineCount: 1
             Accessible.ignored: true
+
+            TextMetrics {
+                id: natural
+                font: name.font
+                text: name.text
+            }
         }
 
         Rectangle {

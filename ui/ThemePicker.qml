@@ -12,6 +12,10 @@ Item {
 
     // Where the themes come from and which one is in use.
     property ThemeStore store: ThemeStore
+    // Whether Return and Escape work DONE; the window decides, as only what is in front may
+    // take them.
+    property bool takesReturn: true
+    property bool takesEscape: true
     signal done()
 
     readonly property real listWidth: 620 - 2 * 24 - 2 * 4
@@ -197,6 +201,13 @@ Item {
 
     Shortcut {
         sequence: "Escape"
+        enabled: picker.visible && picker.takesEscape
+        onActivated: picker.done()
+    }
+
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: picker.visible && picker.takesReturn
         onActivated: picker.done()
     }
 }

@@ -118,3 +118,7 @@ QVariantMap ViewRules::cardFrame(bool chosen) const {
 QString ViewRules::cardLabel(const QString& name, const QString& about) const {
     return PickerRules::cardLabel(name, about);
 }
+
+double ViewRules::nameScale(double naturalWidth, double room) const {
+    return PickerRules::nameScale(naturalWidth, room);
+}

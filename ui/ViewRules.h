@@ -54,4 +54,5 @@ public:
     // borderWidth, accentBorder, borderOpacity, glowOpacity.
     Q_INVOKABLE QVariantMap cardFrame(bool chosen) const;
     Q_INVOKABLE QString cardLabel(const QString& name, const QString& about) const;
+    Q_INVOKABLE double nameScale(double naturalWidth, double room) const;
 };

@@ -167,10 +167,28 @@ int main(int argc, char* argv[]) {
     out << "theme switch, no rows yet, " << themeSwitch(window) << Qt::endl;
 
     const double withoutRows = residentMB();
+    QElapsedTimer sinceRows;
+    sinceRows.start();
     rack->setItems(products(100));
     rack->setPhaseKind(Rack::Ready);
     waitForFrame(window);
     waitForFrame(window);
+    // Every row is kept, in view or not; the rows beyond the screen are made a few at a time
+    // after the first frame. Memory counts once they all are.
+    const auto everyRowMade = [window] {
+        const QList<QQuickItem*> modules =
+            RowsFixture::findAll(window->contentItem(), u"productRow"_qs);
+        int big = 0;
+        for (QQuickItem* row : modules) {
+            big += row->property("big").toBool() ? 1 : 0;
+        }
+        return big;
+    };
+    while (everyRowMade() < 100 && sinceRows.elapsed() < 20000) {
+        waitForFrame(window);
+    }
+    out << "every one of 100 rows made " << sinceRows.elapsed() << " ms after they came ("
+        << everyRowMade() << " made)" << Qt::endl;
     out << "resident memory, 100 products: " << residentMB() << " MB (target 150; " << withoutRows
         << " MB before the rows came)" << Qt::endl;
 

@@ -1,17 +1,19 @@
 #include <QDateTime>
 #include <QPainter>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <backdrop/CaseBackdrop.h>
 #include <backdrop/CaseDrawing.h>
 #include <backdrop/CasePainter.h>
-#include <backdrop/ReducedMotion.h>
+#include <platform/MotionPreference.h>
 #include <themes/ThemeStore.h>
 
 Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
@@ -48,8 +50,22 @@ class CaseBackdropTest : public QObject {
         return shown;
     }
 
+    // The desktop's settings for this test alone: a file that every gsettings run started
+    // from here reads and writes, and that a watcher sees change.
+    QTemporaryDir m_settings;
+
+    static bool setAnimations(bool on) {
+        return QProcess::execute(QStandardPaths::findExecutable(u"gsettings"_s),
+                                 {u"set"_s, u"org.gnome.desktop.interface"_s,
+                                  u"enable-animations"_s, on ? u"true"_s : u"false"_s}) == 0;
+    }
+
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("GSETTINGS_BACKEND", "keyfile");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_settings.path()));
+    }
 
     void secondsSince2001() {
         const auto at = [](const char* iso) {
@@ -74,7 +90,58 @@ private slots:
     void desktopAnimationSetting() {
         QFETCH(QByteArray, output);
         QFETCH(bool, reduces);
-        QCOMPARE(reducesMotionFromGSettings(output), reduces);
+        QCOMPARE(MotionPreference::reducesMotionFromGSettings(output), reduces);
+    }
+
+    void desktopAnimationChange_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<std::optional<bool>>("reduces");
+        QTest::addRow("turned off")
+            << QByteArray("enable-animations: false") << std::optional(true);
+        QTest::addRow("turned on") << QByteArray("enable-animations: true") << std::optional(false);
+        QTest::addRow("another key")
+            << QByteArray("enable-hot-corners: false") << std::optional<bool>();
+        QTest::addRow("a key that only starts the same")
+            << QByteArray("enable-animations-extra: false") << std::optional<bool>();
+    }
+
+    void desktopAnimationChange() {
+        QFETCH(QByteArray, line);
+        QFETCH(std::optional<bool>, reduces);
+        QCOMPARE(MotionPreference::reducesMotionFromMonitorLine(line), reduces);
+    }
+
+    // A change of the desktop's setting reaches a backdrop on screen within a second, both
+    // ways: it stops on the still frame, then moves again.
+    void followsTheDesktopSettingLive() {
+        if (QStandardPaths::findExecutable(u"gsettings"_s).isEmpty()) {
+            QSKIP("gsettings is not installed");
+        }
+        QVERIFY(setAnimations(true));
+        QQuickWindow window;
+        CaseBackdrop backdrop(window.contentItem());
+        backdrop.setSize({160, 120});
+        window.resize(160, 120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!backdrop.reduceMotion());
+        QVERIFY(backdrop.frameTime());
+        // The watcher is a child that starts on its own; give it a moment to listen.
+        QTest::qWait(300);
+
+        QSignalSpy changed(&backdrop, &CaseBackdrop::reduceMotionChanged);
+        QVERIFY(setAnimations(false));
+        QTRY_VERIFY_WITH_TIMEOUT(backdrop.reduceMotion(), 1000);
+        QCOMPARE(backdrop.frameTime(), std::nullopt);
+        const QImage still = window.grabWindow();
+        QTest::qWait(150);
+        QCOMPARE(window.grabWindow(), still);
+
+        QVERIFY(setAnimations(true));
+        QTRY_VERIFY_WITH_TIMEOUT(!backdrop.reduceMotion(), 1000);
+        QCOMPARE(changed.count(), 2);
+        QTest::qWait(150);
+        QVERIFY(window.grabWindow() != still);
     }
 
     void takesNoInputAndReportsItsTime() {

@@ -117,6 +117,108 @@ private slots:
         QVERIFY(run.err.contains("cannot be read"));
     }
 
+    // Entries the program's reader leaves out: signing refuses them unless told to sign all
+    // the same, and verifying reports them and fails, each with what is wrong.
+    void reportsWhatTheProgramWouldDrop_data() {
+        QTest::addColumn<QByteArray>("catalog");
+        // What the tool must tell, one line per dropped entry; none: the catalog is whole.
+        QTest::addColumn<QStringList>("dropped");
+
+        const auto item = [](const char* id, const QByteArray& changes = {}) {
+            return QByteArray("{\"id\": \"") + id +
+                   "\", \"name\": \"N\", \"kind\": \"app\", \"summary\": \"S\", \"version\": "
+                   "\"1.0\","
+                   " \"build\": 3, \"file\": {\"url\": \"https://x/a.zip\", \"sha256\": \"ab\","
+                   " \"size\": 1500000}" +
+                   changes + "}";
+        };
+        const auto products = [](const QByteArray& list, const QByteArray& more = {}) {
+            return "{\"products\": [" + list + "]" + more + "}";
+        };
+
+        QTest::addRow("nothing dropped") << products(item("synth")) << QStringList();
+        QTest::addRow("a build in quotes")
+            << products(item("synth").replace("\"build\": 3", "\"build\": \"3\""))
+            << QStringList{
+                   u"product \"synth\": \"build\" is not a number (a number in quotes is text)"_s};
+        QTest::addRow("a size with an exponent")
+            << products(item("pads").replace("1500000", "1.5e6"))
+            << QStringList{u"product \"pads\": \"file\": \"size\" is not a whole number written "
+                           u"without a fraction or an exponent"_s};
+        QTest::addRow("a kind that is neither")
+            << products(item("synth").replace("\"app\"", "\"plugin\""))
+            << QStringList{u"product \"synth\": \"kind\" is neither \"app\" nor \"pack\""_s};
+        QTest::addRow("a product without an id, after a good one")
+            << products(item("synth") + ", " + item("x").replace("\"id\": \"x\", ", ""))
+            << QStringList{u"product 2: \"id\" is missing"_s};
+        QTest::addRow("an expansion without a summary, in a good product")
+            << products(item("synth", ", \"expansions\": [" +
+                                          item("fx").replace("\"summary\": \"S\", ", "") + "]"))
+            << QStringList{u"product \"synth\", expansion \"fx\": \"summary\" is missing"_s};
+        QTest::addRow("a part that is not an object")
+            << products(item(
+                   "synth", ", \"parts\": [{\"path\": \"A.app\", \"bundleID\": \"a\"}, \"B.app\"]"))
+            << QStringList{u"product \"synth\": \"parts\": entry 2: it is not an object"_s};
+        QTest::addRow("the own entry and an announcement")
+            << products(
+                   item("synth"),
+                   ", \"ostrel\": " + item("ostrel").replace("\"build\": 3", "\"build\": 2.0") +
+                       ", \"coming\": [{\"id\": \"c\", \"name\": \"C\"}]")
+            << QStringList{u"the program's own entry (\"ostrel\"): \"build\" is not a whole "
+                           u"number written without a fraction or an exponent"_s,
+                           u"announcement \"c\": \"summary\" is missing"_s};
+        QTest::addRow("a publication time in quotes")
+            << products(item("synth"), ", \"published\": \"1700000000\"")
+            << QStringList{u"the top level: \"published\" is not a number (a number in "
+                           u"quotes is text)"_s};
+        QTest::addRow("two products dropped")
+            << products(item("a").replace("\"build\": 3", "\"build\": \"3\"") + ", " +
+                        item("b").replace("1500000", "1.5e6"))
+            << QStringList{
+                   u"product \"a\": \"build\" is not a number (a number in quotes is text)"_s,
+                   u"product \"b\": \"file\": \"size\" is not a whole number written without a "
+                   u"fraction or an exponent"_s};
+    }
+
+    void reportsWhatTheProgramWouldDrop() {
+        QFETCH(QByteArray, catalog);
+        QFETCH(QStringList, dropped);
+        QTemporaryDir folder;
+        const QString catalogPath = folder.filePath(u"catalog.json"_s);
+        const QString signaturePath = folder.filePath(u"catalog.sig"_s);
+        const QString keyPath = folder.filePath(u"key.pem"_s);
+        write(catalogPath, catalog);
+        const QString key =
+            QString::fromLatin1(runTool({u"keygen"_s, u"--private-key"_s, keyPath}).out.trimmed());
+        const auto told = [&](const Run& run) {
+            const QStringList lines = QString::fromUtf8(run.err).split(u'\n', Qt::SkipEmptyParts);
+            QStringList entries;
+            for (const QString& line : lines) {
+                if (line.startsWith(u"  "_s)) {
+                    entries.append(line.mid(2));
+                }
+            }
+            return entries;
+        };
+
+        const Run sign = runTool({u"sign"_s, u"--private-key"_s, keyPath, catalogPath});
+        QCOMPARE(told(sign), dropped);
+        QCOMPARE(sign.exitCode, dropped.isEmpty() ? 0 : 1);
+        QCOMPARE(QFile::exists(signaturePath), dropped.isEmpty());
+
+        const Run allowed =
+            runTool({u"sign"_s, u"--private-key"_s, keyPath, u"--allow-dropped"_s, catalogPath});
+        QCOMPARE(allowed.exitCode, 0);
+        QCOMPARE(told(allowed), dropped);
+        QVERIFY(QFile::exists(signaturePath));
+
+        const Run verify =
+            runTool({u"verify"_s, u"--public-key"_s, key, catalogPath, signaturePath});
+        QCOMPARE(told(verify), dropped);
+        QCOMPARE(verify.exitCode, dropped.isEmpty() ? 0 : 1);
+        QCOMPARE(verify.out, dropped.isEmpty() ? QByteArray("verified\n") : QByteArray());
+    }
+
     void refusesAWrongCommandLine_data() {
         QTest::addColumn<QStringList>("arguments");
 
@@ -129,6 +231,8 @@ private slots:
             << QStringList{u"verify"_s, u"--private-key"_s, u"k"_s, u"a"_s, u"b"_s};
         QTest::addRow("unknown option")
             << QStringList{u"pubkey"_s, u"--private-key"_s, u"k"_s, u"--print-private"_s};
+        QTest::addRow("verify told to allow dropped entries") << QStringList{
+            u"verify"_s, u"--public-key"_s, u"k"_s, u"--allow-dropped"_s, u"a"_s, u"b"_s};
     }
 
     void refusesAWrongCommandLine() {

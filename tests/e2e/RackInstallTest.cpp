@@ -30,7 +30,10 @@ namespace {
 class WatchedDesktop final : public Desktop {
 public:
     QStringList relaunched;
-    void relaunch(const QString& bundle) override { relaunched.append(bundle); }
+    bool relaunch(const QString& bundle) override {
+        relaunched.append(bundle);
+        return true;
+    }
     void openApplication(const QString&) override {}
     void openURL(const QUrl&) override {}
     void reveal(const QString&) override {}
@@ -149,9 +152,13 @@ void RackInstallTest::init() {
 }
 
 void RackInstallTest::cleanup() {
+    // Asked to stop, the server stops nginx and removes its temporary folder.
     if (m_server.state() != QProcess::NotRunning) {
-        m_server.kill();
-        m_server.waitForFinished(10000);
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000)) {
+            m_server.kill();
+            m_server.waitForFinished(10000);
+        }
     }
     qunsetenv("TMPDIR");
 }
@@ -434,7 +441,7 @@ void RackInstallTest::keepsTheFirstItemWhenTheServerStops() {
     QVERIFY(QTest::qWaitFor([&] { return !installedVersion(u"Tessel.app"_s).isEmpty(); }, 60000));
     QVERIFY(QTest::qWaitFor([&] { return rack->message() == u"DOWNLOADING MORROW"_s; }, 60000));
     QTest::qWait(300);
-    m_server.kill();
+    m_server.terminate();
     QVERIFY(runEnded(*rack));
     QCOMPARE(noticeOf(*rack),
              u"NOT FINISHED: Morrow couldn't be downloaded. Check your internet and try again."_s);

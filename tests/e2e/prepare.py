@@ -1,11 +1,10 @@
 #!/usr/bin/env python3
-"""Makes the end-to-end runs' keys and builds the program with the end-to-end settings, in a
-build folder of its own below the test build (the settings are baked into the program, so it
-cannot be the test build itself). Later runs rebuild only what changed.
+"""Checks that the build holds the program with the end-to-end settings and the maker's tools
+that go with it (the build makes them, with the keys it made while configuring).
 
     prepare.py --source DIR --work DIR --port PORT
 
-Exit status 77 (skipped) when the tree has no program to drive yet."""
+Exit status 77 (skipped), with the reason, when a piece is missing."""
 
 import argparse
 import sys
@@ -20,18 +19,12 @@ parser.add_argument("--port", type=int, required=True)
 arguments = parser.parse_args()
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, str(arguments.source / "scripts"))
-from demokit import build, keys  # noqa: E402
-from demokit.sandbox import Sandbox  # noqa: E402
-
-if not (arguments.source / "app" / "CMakeLists.txt").is_file():
-    print("SKIP: this tree has no program yet (app/ is missing), so there is nothing to drive")
-    sys.exit(SKIP)
+from demokit import build  # noqa: E402
 
 work = arguments.work.resolve()
-sandbox = Sandbox(work / "sandbox")
-e2e_keys = keys.make(work / "keys")
-build.configure_and_build(arguments.source.resolve(), work / "build", e2e_keys, arguments.port,
-                          sandbox.applications)
+if not (work / "keys" / "catalog-key.pem").is_file():
+    print("SKIP: the build made no end-to-end keys (python3 or openssl was missing when it was configured)")
+    sys.exit(SKIP)
 missing = build.has_tools(work / "build")
 if missing:
     print("SKIP: the end-to-end build lacks " + ", ".join(missing))

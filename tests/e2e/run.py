@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """One end-to-end run: makes the demo products and their signed catalog, prepares the sandbox,
-serves the catalog over HTTPS on 127.0.0.1, starts the real program, presses its keys through
+serves the catalog with Debian's nginx over HTTPS (HTTP/2, archives through a redirect) on
+127.0.0.1, starts the real program, presses its keys through
 the accessibility tree and checks what lands on disk.
 
     run.py SCENARIO --source DIR --work DIR --port PORT
@@ -114,16 +115,27 @@ class Run:
             [sys.executable, str(arguments.source / "scripts" / "demo-server"), "--root",
              str(self.sandbox.served), "--port", str(arguments.port), "--cert",
              str(self.keys.tls_certificate), "--key", str(self.keys.tls_key), "--rate",
-             str(self.rate)], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-            preexec_fn=die_with_parent)
+             str(self.rate), "--access-log", str(self.access_log)], stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL, text=True, preexec_fn=die_with_parent)
         line = self.server.stdout.readline()
         check(line.startswith("serving") and self.server.poll() is None,
               f"the server did not start on port {arguments.port}: {line.strip() or 'no answer'}")
 
+    @property
+    def access_log(self) -> Path:
+        """nginx's access log of this scenario: one line per request, with the protocol and
+        the status."""
+        return self.sandbox.root / "server-access.log"
+
     def stop_server(self) -> None:
+        """Stops the server at once, cutting any transfer in flight; nginx goes with it."""
         if self.server and self.server.poll() is None:
-            self.server.kill()
-            self.server.wait()
+            self.server.terminate()
+            try:
+                self.server.wait(10)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                self.server.wait()
 
     def start(self) -> None:
         self.sandbox.install_program(self.maker, self.program)
@@ -237,6 +249,13 @@ def first_install(run: Run) -> None:
     check(not (run.sandbox.packs / products.TESSEL_TAPES.folder).exists(),
           "the unticked expansion was installed")
     check(run.temporary_leftovers() == [], f"left behind: {run.temporary_leftovers()}")
+    # Served by nginx over HTTP/2, every archive reached through a redirect.
+    log = run.access_log.read_text()
+    for archive in ("Tessel-2.1.zip", "Morrow-1.0.zip"):
+        check(f'"GET /ostrel/{archive} HTTP/2.0" 302 ' in log, f"{archive} was not redirected:\n{log}")
+        check(f'"GET /releases/{archive} HTTP/2.0" 200 ' in log,
+              f"{archive} was not fetched where it was redirected to:\n{log}")
+    check('"GET /ostrel/catalog.json HTTP/2.0" 200 ' in log, f"no catalog over HTTP/2:\n{log}")
 
 
 def tick_keys(run: Run) -> None:

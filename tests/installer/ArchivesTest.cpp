@@ -196,7 +196,8 @@ void ArchivesTest::stagingFoldersArePrivateFreshAndBesideTheLocation() {
     QVERIFY(first.path() != second.path());
     for (const StagingFolder* staging : {&first, &second}) {
         QCOMPARE(QFileInfo(staging->path()).absolutePath(), location);
-        QCOMPARE(entriesOf(staging->path()), QStringList());
+        // Fresh: nothing but the idle journal that ties it to this run.
+        QCOMPARE(entriesOf(staging->path()), QStringList{QStringLiteral(".ostrel-journal")});
         const struct stat info = statOf(staging->path());
         QVERIFY(S_ISDIR(info.st_mode));
         QCOMPARE(info.st_mode & 07777, 0700u);
@@ -313,8 +314,8 @@ void ArchivesTest::placeItemMovesAndReplaces() {
     QVERIFY(placeItem(scratch + QStringLiteral("/newer"), target, scratch));
     QCOMPARE(entriesOf(target), QStringList{QStringLiteral("file")});
     QCOMPARE(contents(target + QStringLiteral("/file")), QByteArray("newer"));
-    // The replaced copy is gone, not left behind in the scratch folder.
-    QCOMPARE(entriesOf(scratch), QStringList());
+    // The replaced copy is gone, not left behind in the scratch folder; the journal is idle.
+    QCOMPARE(entriesOf(scratch), QStringList{QStringLiteral(".ostrel-journal")});
 }
 
 void ArchivesTest::placeItemKeepsOldItemWhenReplacingFails() {

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <WriteLock.h>
 #include <ZipFixture.h>
 #include <installer/InstallError.h>
@@ -171,6 +172,8 @@ private slots:
     void unwritableSupportFolderKeepsNewPackAndOldRecord();
     void savedRecordsAreCompactAndReadBack();
     void noLinkRuleReadsNamesAsBytes();
+    void aFolderNoRecordListsGoesToTheTrash_data();
+    void aFolderNoRecordListsGoesToTheTrash();
 };
 
 void PacksTest::installsTheOneFolderUnderItsCatalogName_data() {
@@ -514,6 +517,77 @@ void PacksTest::noLinkRuleReadsNamesAsBytes() {
     QVERIFY(holdsSymbolicLink(folder.filePath(QStringLiteral("Pack"))));
     // The temporary folder's own removal reads names as text and would leave it behind.
     QCOMPARE(::unlink(link.constData()), 0);
+}
+
+using namespace Qt::StringLiterals;
+
+void PacksTest::aFolderNoRecordListsGoesToTheTrash_data() {
+    QTest::addColumn<QString>("inTheWay"); // what sits where the pack's folder goes
+    QTest::addColumn<QByteArray>("records");
+    QTest::addColumn<bool>("trashed");
+    const QByteArray others = R"({"other":{"version":"5.1","build":3}})";
+    QTest::addRow("a folder of the user's own") << u"folder"_s << QByteArray() << true;
+    QTest::addRow("a folder of the user's own, other packs recorded")
+        << u"folder"_s << others << true;
+    QTest::addRow("a file of the user's own") << u"file"_s << others << true;
+    QTest::addRow("a link to a folder of the user's own") << u"link"_s << others << true;
+    QTest::addRow("a recorded older copy")
+        << u"folder"_s << QByteArray(R"({"tape-loops":{"version":"1.0","build":4}})") << false;
+}
+
+void PacksTest::aFolderNoRecordListsGoesToTheTrash() {
+    QFETCH(QString, inTheWay);
+    QFETCH(QByteArray, records);
+    QFETCH(bool, trashed);
+    Home home;
+    const QString data = QFileInfo(home.places.packs).path() + u"/data"_s;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    const QString mine = QFileInfo(home.places.packs).path() + u"/Mine"_s;
+    QVERIFY(QDir().mkpath(mine));
+    QVERIFY(writeFile(mine + u"/take.wav"_s, "my take"));
+    QVERIFY(QDir().mkpath(home.places.packs));
+    if (inTheWay == u"folder") {
+        QVERIFY(QDir().mkpath(home.pack()));
+        QVERIFY(writeFile(home.pack() + u"/take.wav"_s, "my take"));
+    } else if (inTheWay == u"file") {
+        QVERIFY(writeFile(home.pack(), "my notes"));
+    } else {
+        QVERIFY(QFile::link(mine, home.pack()));
+    }
+    if (!records.isEmpty()) {
+        QVERIFY(QDir().mkpath(home.places.support));
+        QVERIFY(writeFile(home.recordsFile(), records));
+    }
+    ZipFixture zip;
+    QVERIFY(addPackContent(zip, u"Pack"_s).write(home.zip()));
+
+    const std::optional<QString> inTrash = home.installer().installPack(tapeLoops(), home.zip());
+
+    QCOMPARE(contents(home.pack() + u"/loop.wav"_s), QByteArray("RIFF loop"));
+    QCOMPARE(home.installer().records().value(u"tape-loops"_s), (Installer::Record{u"2.0"_s, 12}));
+    // What a link led to is never touched.
+    QCOMPARE(entriesOf(mine), QStringList{u"take.wav"_s});
+    QCOMPARE(contents(mine + u"/take.wav"_s), QByteArray("my take"));
+    QCOMPARE(home.stagingLeftovers(), QStringList());
+    if (!trashed) {
+        QCOMPARE(inTrash, std::nullopt);
+        QVERIFY(!QFileInfo::exists(data));
+        return;
+    }
+    QCOMPARE(inTrash, data + u"/Trash/files/"_s + packName);
+    const QFileInfo there(*inTrash);
+    if (inTheWay == u"folder") {
+        QCOMPARE(entriesOf(*inTrash), QStringList{u"take.wav"_s});
+        QCOMPARE(contents(*inTrash + u"/take.wav"_s), QByteArray("my take"));
+    } else if (inTheWay == u"file") {
+        QCOMPARE(contents(*inTrash), QByteArray("my notes"));
+    } else {
+        QVERIFY(there.isSymLink());
+        QCOMPARE(there.symLinkTarget(), mine);
+    }
+    // The Trash knows where it came from, so it can be put back.
+    const QByteArray info = contents(data + u"/Trash/info/"_s + packName + u".trashinfo"_s);
+    QVERIFY2(info.contains("Path=" + QUrl::toPercentEncoding(home.pack(), "/")), info.constData());
 }
 
 QTEST_GUILESS_MAIN(PacksTest)

@@ -134,10 +134,24 @@ void RegistrySnapshotTest::answersAsAskingOneByOne_data() {
         << QList<ItemStatus>{current, current, missing, current};
     QTest::addRow("the identifier only inside other lines' versions and paths")
         << QList<QStringList>{{u"com.velkaro.fx"_s}} << QStringList()
-        << QByteArray(R"(printf '    com.other(com.velkaro.fx)\t/x\n')"
-                      R"(printf '    com.y(1.0)\t/A/com.velkaro.fx(1.0)/FX.appex\n')"
+        << QByteArray(R"(printf '    com.other(com.velkaro.fx)\t/x\n'; )"
+                      R"(printf '    com.y(1.0)\t/A/com.velkaro.fx(1.0)/FX.appex\n'; )"
                       R"(printf 'com.velkaro.fx\n')")
         << false << QList<ItemStatus>{missing};
+    QTest::addRow("plugins marked chosen, ignored, superseded, debugging and unmarked")
+        << QList<QStringList>{{u"p.a"_s}, {u"p.b"_s}, {u"p.c"_s}, {u"p.d"_s}, {u"p.e"_s}}
+        << QStringList()
+        << QByteArray(R"(printf '+    p.a(1.4)\t/a\n-    p.b(1.4)\t/b\n=    p.c(1.4)\t/c\n'; )"
+                      R"(printf '!    p.d(1.4)\t/d\n     p.e(1.4)\t/e\n')")
+        << false << QList<ItemStatus>{current, current, current, current, current};
+    QTest::addRow("a chosen plugin whose identifier starts another's")
+        << QList<QStringList>{{u"com.velkaro.fx"_s}, {u"com.velkaro.fx.pro"_s}} << QStringList()
+        << QByteArray(R"(printf '+    com.velkaro.fx.pro(1.4)\t/a\n')") << false
+        << QList<ItemStatus>{missing, current};
+    QTest::addRow("a chosen plugin whose identifier is started by another's")
+        << QList<QStringList>{{u"com.velkaro.fx"_s}, {u"com.velkaro.fx.pro"_s}} << QStringList()
+        << QByteArray(R"(printf '+    com.velkaro.fx(1.4)\t/a\n')") << false
+        << QList<ItemStatus>{current, missing};
     QTest::addRow("a listing with a carriage return and no final line break")
         << QList<QStringList>{{u"com.velkaro.fx"_s}} << QStringList()
         << QByteArray(R"(printf '    com.velkaro.fx(1.0)\t/x\r')") << false

@@ -2,6 +2,7 @@
 #include "InstallerPrinting.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include <installer/ChildProcess.h>
 #include <installer/Installer.h>
 #include <installer/RegistryListing.h>
+#include <optional>
 #include <platform/SystemTools.h>
 #include <pthread.h>
 #include <sys/wait.h>
@@ -17,6 +19,32 @@
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
+
+namespace {
+
+// The process whose id a fake tool wrote beside itself ("$0.pid"), if it wrote one.
+std::optional<pid_t> leftBehind(const QString& tool) {
+    QFile file(tool + u".pid"_s);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const int pid = file.readAll().trimmed().toInt(&ok);
+    return ok && pid > 0 ? std::optional<pid_t>(pid) : std::nullopt;
+}
+
+// Gone, or dead and waiting for whoever adopted it to reap it.
+bool ended(pid_t pid) {
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return true;
+    }
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) == "Z" || line.mid(close + 2, 1) == "X";
+}
+
+} // namespace
 
 class SystemToolsTest : public QObject {
     Q_OBJECT
@@ -31,6 +59,8 @@ private slots:
     void childStartsWithCleanSignals();
     void aToolPastItsLimitIsStopped_data();
     void aToolPastItsLimitIsStopped();
+    void anAnswerDoesNotWaitForWhatTheToolLeftBehind_data();
+    void anAnswerDoesNotWaitForWhatTheToolLeftBehind();
     void registryQuestion();
     void registryAnswerNamesExactly_data();
     void registryAnswerNamesExactly();
@@ -38,6 +68,8 @@ private slots:
     void tellingAboutThreePlugins();
     void tellingAboutAnAppWithoutPlugins();
     void statusAgainstTheRegistry();
+    void standInMarksElections_data();
+    void standInMarksElections();
     void cleanup();
 
 private:
@@ -196,6 +228,10 @@ void SystemToolsTest::aToolPastItsLimitIsStopped_data() {
         << QByteArray("printf before; exec >&-; exec sleep 600") << QByteArray("before");
     QTest::addRow("writes without end")
         << QByteArray("while :; do echo y; done") << QByteArray("y\ny\n");
+    // What the tool started holds the output open too, and must end with it.
+    QTest::addRow("hangs with a background child holding its output")
+        << QByteArray("sleep 600 & echo $! > \"$0.pid\"; printf before; exec sleep 600")
+        << QByteArray("before");
 }
 
 void SystemToolsTest::aToolPastItsLimitIsStopped() {
@@ -211,9 +247,45 @@ void SystemToolsTest::aToolPastItsLimitIsStopped() {
     // Stopped and reaped: no child of this process is left, not even a zombie.
     QCOMPARE(::waitpid(-1, nullptr, WNOHANG), -1);
     QCOMPARE(errno, ECHILD);
+    if (const std::optional<pid_t> child = leftBehind(tool)) {
+        QTRY_VERIFY_WITH_TIMEOUT(ended(*child), 2000);
+    }
 
     // The tool runner gives what came before the stop, and never fails.
     QVERIFY(Installer::toolWithin(tool, {}, 300ms).toUtf8().startsWith(before));
+    if (const std::optional<pid_t> child = leftBehind(tool)) {
+        QTRY_VERIFY_WITH_TIMEOUT(ended(*child), 2000);
+    }
+}
+
+void SystemToolsTest::anAnswerDoesNotWaitForWhatTheToolLeftBehind_data() {
+    QTest::addColumn<bool>("limited");
+    QTest::addRow("within a time limit") << true;
+    QTest::addRow("without a limit") << false;
+}
+
+void SystemToolsTest::anAnswerDoesNotWaitForWhatTheToolLeftBehind() {
+    QFETCH(bool, limited);
+    const auto limit = limited ? std::optional(std::chrono::milliseconds(2000ms)) : std::nullopt;
+    // The background sleeper keeps the output open for five minutes after the tool is done.
+    const QString tool =
+        fakeTool(u"leaves"_s, "sleep 300 & echo $! > \"$0.pid\"; printf answer; exit 3");
+    QElapsedTimer clock;
+    clock.start();
+    const ChildProcess::Result result = ChildProcess::run(tool, {}, limit);
+    const qint64 took = clock.elapsed();
+    const std::optional<pid_t> sleeper = leftBehind(tool);
+    QVERIFY(sleeper);
+    // What the tool started is its own business once the tool has answered.
+    const bool sleeperRan = !ended(*sleeper);
+    ::kill(*sleeper, SIGKILL);
+
+    QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+    QVERIFY(!result.timedOut);
+    QVERIFY(result.exitedNormally);
+    QCOMPARE(result.exitCode, 3);
+    QCOMPARE(result.output, QByteArray("answer"));
+    QVERIFY(sleeperRan);
 }
 
 void SystemToolsTest::registryQuestion() {
@@ -252,6 +324,19 @@ void SystemToolsTest::registryAnswerNamesExactly_data() {
     QTest::addRow("only in the path")
         << u"    com.other(1.0)\t/Applications/com.velkaro.fx(1.0)/FX.appex\n"_s << false;
     QTest::addRow("a bare identifier, no listing") << u"com.velkaro.fx\n"_s << false;
+    // The registry's first column holds the user's election for the plugin.
+    for (const QChar mark : {u'+', u'-', u'=', u'!', u' '}) {
+        QTest::addRow("marked '%c'", char(mark.unicode()))
+            << QString(mark) + u"    com.velkaro.fx(1.4)"_s + path << true;
+        QTest::addRow("marked '%c', on a longer identifier starting with it", char(mark.unicode()))
+            << QString(mark) + u"    com.velkaro.fx.pro(1.4)"_s + path << false;
+        QTest::addRow("marked '%c', on an identifier it starts", char(mark.unicode()))
+            << QString(mark) + u"    com.velkaro.f(1.4)"_s + path << false;
+    }
+    QTest::addRow("a chosen longer identifier above an ignored one")
+        << u"+    com.velkaro.fx.pro(1.4)"_s + path + u"-    com.velkaro.fx(1.4)"_s + path << true;
+    QTest::addRow("the mark kept on the identifier") << u"+com.velkaro.fx(1.4)"_s + path << true;
+    QTest::addRow("a mark that is no election") << u"*    com.velkaro.fx(1.4)"_s + path << false;
     QTest::addRow("nothing") << QString() << false;
 }
 
@@ -315,6 +400,57 @@ void SystemToolsTest::statusAgainstTheRegistry() {
     QCOMPARE(installer.status(item), ItemStatus::notInstalled());
     Installer::tellMacAboutPlugins(nebula);
     QCOMPARE(installer.status(item), ItemStatus::upToDate(u"1.0"_s));
+}
+
+void SystemToolsTest::standInMarksElections_data() {
+    // Arguments of each "pluginkit" run after the plugin is registered; "AGAIN" registers
+    // the same plugin anew from a second copy of the app.
+    QTest::addColumn<QList<QStringList>>("runs");
+    // The marks of the listing's lines, in order.
+    QTest::addColumn<QString>("marks");
+
+    const QString id = u"com.velkaro.NebulaAU"_s;
+    QTest::addRow("no election") << QList<QStringList>() << u" "_s;
+    QTest::addRow("chosen") << QList<QStringList>{{u"-e"_s, u"use"_s, u"-i"_s, id}} << u"+"_s;
+    QTest::addRow("ignored") << QList<QStringList>{{u"-e"_s, u"ignore"_s, u"-i"_s, id}} << u"-"_s;
+    QTest::addRow("chosen, then back to no election")
+        << QList<QStringList>{{u"-e"_s, u"use"_s, u"-i"_s, id},
+                              {u"-e"_s, u"default"_s, u"-i"_s, id}}
+        << u" "_s;
+    QTest::addRow("ignored, then chosen")
+        << QList<QStringList>{{u"-e"_s, u"ignore"_s, u"-i"_s, id}, {u"-e"_s, u"use"_s, u"-i"_s, id}}
+        << u"+"_s;
+    QTest::addRow("chosen, then superseded by a later copy")
+        << QList<QStringList>{{u"-e"_s, u"use"_s, u"-i"_s, id}, {u"AGAIN"_s}} << u"=+"_s;
+    QTest::addRow("an election for another plugin")
+        << QList<QStringList>{{u"-e"_s, u"use"_s, u"-i"_s, u"com.velkaro.Nebula"_s}} << u" "_s;
+}
+
+void SystemToolsTest::standInMarksElections() {
+    QFETCH(QList<QStringList>, runs);
+    QFETCH(QString, marks);
+
+    const QString id = u"com.velkaro.NebulaAU"_s;
+    Installer::tellMacAboutPlugins(app(u"Nebula"_s, {u"NebulaAU"_s}));
+    for (const QStringList& run : runs) {
+        if (run == QStringList{u"AGAIN"_s}) {
+            Installer::tellMacAboutPlugins(app(u"NebulaCopy"_s, {u"NebulaAU"_s}));
+        } else {
+            Installer::tool(SystemTools::pluginkit(), run);
+        }
+    }
+
+    const QString whole = Installer::tool(SystemTools::pluginkit(), {u"-m"_s});
+    QCOMPARE(Installer::tool(SystemTools::pluginkit(), {u"-m"_s, u"-i"_s, id}), whole);
+    QString seen;
+    for (const QString& line : lines(whole)) {
+        QVERIFY2(line.mid(1).startsWith(u"    "_s + id + u"("_s), qPrintable(line));
+        seen += line.front();
+    }
+    QCOMPARE(seen, marks);
+    // Whatever the election, the plugin is registered, and both readings say so.
+    QVERIFY(Installer::macLists(id));
+    QVERIFY(RegistryListing::identifiers(whole).contains(id));
 }
 
 QTEST_GUILESS_MAIN(SystemToolsTest)

@@ -1,3 +1,4 @@
+#include <BundleFixture.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -440,6 +441,74 @@ private slots:
                      qPrintable(nested));
             QVERIFY(CodeSignature::isValid(app + nested, requirement, signing.anchorPEM()));
         }
+    }
+
+    // Frameworks keep their signature where their shape puts it; one signing of the app must
+    // leave every level valid, and the outer list must cover the inner signature.
+    void frameworksOfEveryShapeVerifyAfterOneSigning_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("signatureFolder");
+        QTest::addColumn<QString>("tampered");
+        QTest::addRow("versioned framework")
+            << u"versioned"_s << u"/Versions/A/_CodeSignature"_s << u"/Versions/A/Engine"_s;
+        QTest::addRow("shallow framework") << u"shallow"_s << u"/_CodeSignature"_s << u"/Engine"_s;
+        QTest::addRow("framework with a Contents folder")
+            << u"contents"_s << u"/Contents/_CodeSignature"_s << u"/Contents/MacOS/Engine"_s;
+    }
+
+    void frameworksOfEveryShapeVerifyAfterOneSigning() {
+        QFETCH(QString, shape);
+        QFETCH(QString, signatureFolder);
+        QFETCH(QString, tampered);
+        QTemporaryDir folder;
+        const QString app = makeApp(folder.path());
+        const QString framework = app + u"/Contents/Frameworks/Engine.framework"_s;
+        QVERIFY(QDir(framework).removeRecursively());
+        if (shape == u"versioned") {
+            BundleFixture::addFramework(app, u"Engine"_s, u"com.velkaro.engine"_s);
+        } else if (shape == u"shallow") {
+            writeFile(framework + u"/Engine"_s, "library");
+            writeFile(framework + u"/Info.plist"_s, "<plist/>");
+        } else {
+            makeCode(framework, u"Engine"_s);
+        }
+        CodeSigner::sign(app, signing.developerID(team));
+        const QString requirement = SigningFixture::requirement(team);
+        QVERIFY(QFile::exists(framework + signatureFolder + u"/CodeSignature"_s));
+        QVERIFY(CodeSignature::isValid(framework, requirement, signing.anchorPEM()));
+        QVERIFY(CodeSignature::isValid(app, requirement, signing.anchorPEM()));
+        if (shape != u"contents") {
+            QVERIFY(!QFileInfo::exists(framework + u"/Contents"_s));
+        }
+
+        writeFile(framework + tampered, "changed");
+        QVERIFY(!CodeSignature::isValid(framework, requirement, signing.anchorPEM()));
+        QVERIFY(!CodeSignature::isValid(app, requirement, signing.anchorPEM()));
+    }
+
+    void versionedFrameworkMustNameItsVersion_data() {
+        QTest::addColumn<QByteArray>("current");
+        QTest::addRow("no Current link") << QByteArray();
+        QTest::addRow("Current names a missing version") << QByteArray("B");
+        QTest::addRow("Current climbs out") << QByteArray("../..");
+        QTest::addRow("Current is a path") << QByteArray("A/Resources");
+    }
+
+    void versionedFrameworkMustNameItsVersion() {
+        QFETCH(QByteArray, current);
+        QTemporaryDir folder;
+        const QString app = makeApp(folder.path());
+        const QString framework =
+            BundleFixture::addFramework(app, u"Core"_s, u"com.velkaro.core"_s);
+        const QByteArray link = QFile::encodeName(framework + u"/Versions/Current"_s);
+        QCOMPARE(::unlink(link.constData()), 0);
+        if (!current.isEmpty()) {
+            QCOMPARE(::symlink(current.constData(), link.constData()), 0);
+        }
+        QVERIFY_THROWS_EXCEPTION(CodeSigningError,
+                                 CodeSigner::sign(app, signing.developerID(team)));
+        QVERIFY(
+            !CodeSignature::isValid(app, SigningFixture::requirement(team), signing.anchorPEM()));
     }
 
     void refusesWithoutAUsableAnchor_data() {

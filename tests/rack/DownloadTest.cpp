@@ -1,3 +1,4 @@
+#include <ContentEncoding.h>
 #include <LocalHttpServer.h>
 #include <LocalTlsServer.h>
 #include <QCoroTask>
@@ -96,6 +97,25 @@ private slots:
         QTest::addColumn<LocalHttpServer::Reply>("reply");
         QTest::addRow("with a length") << LocalHttpServer::Reply::ok(m_archive);
         QTest::addRow("without a length") << LocalHttpServer::Reply::ok(m_archive).withoutLength();
+        // Sent encoded although identity was asked for: saved decoded.
+        using ContentEncoding::gzip;
+        QTest::addRow("gzip-encoded")
+            << LocalHttpServer::Reply::ok(gzip(m_archive)).withHeader("Content-Encoding: gzip");
+        QTest::addRow("gzip-encoded, without a length")
+            << LocalHttpServer::Reply::ok(gzip(m_archive))
+                   .withHeader("Content-Encoding: gzip")
+                   .withoutLength();
+        QTest::addRow("gzip-encoded in two members")
+            << LocalHttpServer::Reply::ok(gzip(m_archive.left(1000)) + gzip(m_archive.mid(1000)))
+                   .withHeader("Content-Encoding: x-gzip");
+        QTest::addRow("deflate-encoded")
+            << LocalHttpServer::Reply::ok(ContentEncoding::zlibDeflate(m_archive))
+                   .withHeader("Content-Encoding: deflate");
+        QTest::addRow("bare deflate sent as deflate")
+            << LocalHttpServer::Reply::ok(ContentEncoding::rawDeflate(m_archive))
+                   .withHeader("Content-Encoding: Deflate");
+        QTest::addRow("identity named")
+            << LocalHttpServer::Reply::ok(m_archive).withHeader("Content-Encoding: identity");
     }
 
     void savesTheBodyUnderAFreshName() {
@@ -158,6 +178,7 @@ private slots:
         QCOMPARE(secure.requestCount(), 1);
         QVERIFY(!outcome.file);
         QVERIFY(outcome.error);
+        QCOMPARE(outcome.error->kind(), DownloadError::Case::insecureRedirect);
         QCOMPARE(m_server->requests(), QStringList());
         QCOMPARE(leftovers(), QStringList());
     }
@@ -182,18 +203,41 @@ private slots:
         QTest::addColumn<DownloadError::Case>("expected");
         QTest::addRow("not found, with a body")
             << QStringLiteral("/a.zip") << LocalHttpServer::Reply::status(404, m_archive)
-            << DownloadError::Case::badServerResponse;
+            << DownloadError::Case::notFound;
+        QTest::addRow("gone") << QStringLiteral("/a.zip") << LocalHttpServer::Reply::status(410)
+                              << DownloadError::Case::notFound;
         QTest::addRow("server error")
             << QStringLiteral("/a.zip") << LocalHttpServer::Reply::status(500, "broken")
+            << DownloadError::Case::serverTrouble;
+        QTest::addRow("forbidden")
+            << QStringLiteral("/a.zip") << LocalHttpServer::Reply::status(403, "no")
             << DownloadError::Case::badServerResponse;
         QTest::addRow("redirect to a missing file")
             << QStringLiteral("/a.zip")
             << LocalHttpServer::Reply::redirect(QUrl(QStringLiteral("/missing.zip")))
-            << DownloadError::Case::badServerResponse;
+            << DownloadError::Case::notFound;
         QTest::addRow("connection dropped halfway")
             << QStringLiteral("/a.zip")
             << LocalHttpServer::Reply::ok(m_archive).droppingAfter(1024 * 1024)
             << DownloadError::Case::transport;
+        const QByteArray gzipped = ContentEncoding::gzip(m_archive);
+        QTest::addRow("gzip-encoded, cut short at a clean end")
+            << QStringLiteral("/a.zip")
+            << LocalHttpServer::Reply::ok(gzipped.left(gzipped.size() / 2))
+                   .withHeader("Content-Encoding: gzip")
+            << DownloadError::Case::undecodable;
+        QTest::addRow("gzip-encoded, with more after its end")
+            << QStringLiteral("/a.zip")
+            << LocalHttpServer::Reply::ok(gzipped + "trailing").withHeader("Content-Encoding: gzip")
+            << DownloadError::Case::undecodable;
+        QTest::addRow("labelled gzip, not gzip")
+            << QStringLiteral("/a.zip")
+            << LocalHttpServer::Reply::ok(m_archive).withHeader("Content-Encoding: gzip")
+            << DownloadError::Case::undecodable;
+        QTest::addRow("an encoding that cannot be undone")
+            << QStringLiteral("/a.zip")
+            << LocalHttpServer::Reply::ok(m_archive).withHeader("Content-Encoding: br")
+            << DownloadError::Case::undecodable;
         QTest::addRow("empty address")
             << QString() << LocalHttpServer::Reply{} << DownloadError::Case::badURL;
         QTest::addRow("not an address") << QStringLiteral("http://[::1") << LocalHttpServer::Reply{}

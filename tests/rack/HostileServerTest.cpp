@@ -1,5 +1,6 @@
 #include "RackHarness.h"
 
+#include <ContentEncoding.h>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -94,6 +95,17 @@ void HostileServerTest::refusesAndLeavesEverythingAsItWas_data() {
         << u"farAheadThenOlder"_s << olderList;
     QTest::addRow("the same catalog twice") << u"same"_s << QString();
     QTest::addRow("a newer catalog") << u"newer"_s << QString();
+    // Servers that keep a file compressed send it encoded although identity was asked for:
+    // the signature is over the decoded bytes, and the bounds count them too.
+    QTest::addRow("a newer catalog.json sent gzip-encoded") << u"gzipCatalog"_s << QString();
+    QTest::addRow("catalog.sig sent gzip-encoded") << u"gzipSignature"_s << QString();
+    QTest::addRow("a newer catalog.json sent deflate-encoded") << u"deflateCatalog"_s << QString();
+    QTest::addRow("catalog.json a gzip bomb past 16 MiB") << u"gzipBombCatalog"_s << cantReach;
+    QTest::addRow("catalog.sig a gzip bomb past 4 KiB") << u"gzipBombSignature"_s << cantReach;
+    QTest::addRow("catalog.json a gzip body cut short") << u"gzipCutCatalog"_s << cantReach;
+    QTest::addRow("catalog.json in an encoding that cannot be undone")
+        << u"brotliCatalog"_s << cantReach;
+    QTest::addRow("archive a gzip bomb past its size") << u"gzipBombArchive"_s << damaged;
 }
 
 void HostileServerTest::refusesAndLeavesEverythingAsItWas() {
@@ -230,6 +242,54 @@ void HostileServerTest::refusesAndLeavesEverythingAsItWas() {
     } else if (attack == u"newer") {
         harness.serveCatalog(catalog(firstPublished + 1));
         highestAfter = firstPublished + 1;
+    } else if (attack == u"gzipCatalog" || attack == u"deflateCatalog") {
+        const QByteArray json = QJsonDocument(catalog(firstPublished + 1)).toJson();
+        harness.serveCatalog(catalog(firstPublished + 1));
+        const bool gzip = attack == u"gzipCatalog";
+        serveCatalogFile(
+            u"catalog.json"_s,
+            Reply::ok(gzip ? ContentEncoding::gzip(json) : ContentEncoding::zlibDeflate(json))
+                .withHeader(gzip ? "Content-Encoding: gzip" : "Content-Encoding: deflate"));
+        highestAfter = firstPublished + 1;
+    } else if (attack == u"gzipSignature") {
+        // The catalog already accepted, with its signature now sent encoded.
+        const QByteArray json = QJsonDocument(catalog(firstPublished, now + 3600)).toJson();
+        serveCatalogFile(u"catalog.sig"_s,
+                         Reply::ok(ContentEncoding::gzip(harness.signer.signatureFile(json)))
+                             .withHeader("Content-Encoding: gzip"));
+    } else if (attack == u"gzipBombCatalog") {
+        // A newer catalog, validly signed, that white space takes past the bound: only the
+        // bound keeps it out.
+        const QByteArray json =
+            QJsonDocument(catalog(firstPublished + 1)).toJson() + QByteArray(17 * 1024 * 1024, ' ');
+        const QByteArray bomb = ContentEncoding::gzip(json);
+        QVERIFY(bomb.size() < 64 * 1024);
+        serveCatalogFile(u"catalog.json"_s, Reply::ok(bomb).withHeader("Content-Encoding: gzip"));
+        serveCatalogFile(u"catalog.sig"_s, Reply::ok(harness.signer.signatureFile(json)));
+    } else if (attack == u"gzipBombSignature") {
+        // The valid signature of the catalog already accepted, taken past the bound by line
+        // breaks, which the signature's reader would otherwise cut off.
+        const QByteArray json = QJsonDocument(catalog(firstPublished, now + 3600)).toJson();
+        const QByteArray bomb = ContentEncoding::gzip(harness.signer.signatureFile(json) +
+                                                      QByteArray(1024 * 1024, '\n'));
+        QVERIFY(bomb.size() < 4 * 1024);
+        serveCatalogFile(u"catalog.sig"_s, Reply::ok(bomb).withHeader("Content-Encoding: gzip"));
+    } else if (attack == u"gzipCutCatalog") {
+        const QByteArray json = QJsonDocument(catalog(firstPublished + 1)).toJson();
+        harness.serveCatalog(catalog(firstPublished + 1));
+        const QByteArray gzip = ContentEncoding::gzip(json);
+        serveCatalogFile(
+            u"catalog.json"_s,
+            Reply::ok(gzip.left(gzip.size() - 8)).withHeader("Content-Encoding: gzip"));
+    } else if (attack == u"brotliCatalog") {
+        harness.serveCatalog(catalog(firstPublished + 1));
+        const QByteArray json = QJsonDocument(catalog(firstPublished + 1)).toJson();
+        serveCatalogFile(u"catalog.json"_s, Reply::ok(json).withHeader("Content-Encoding: br"));
+    } else if (attack == u"gzipBombArchive") {
+        const QByteArray bomb = ContentEncoding::gzip(QByteArray(32 * 1024 * 1024, 'a'));
+        QVERIFY(bomb.size() < size);
+        harness.server.route(archiveRoute, Reply::ok(bomb).withHeader("Content-Encoding: gzip"));
+        runs = true;
     }
 
     if (runs) {

@@ -38,9 +38,17 @@ RackOptions RackHarness::options() {
     options.publicKey = signer.publicKey();
     options.installer.places = places();
     options.runningBundle = runningBundle;
-    options.volumeSpare = [this](const QString& path) {
+    options.volumeSpare = [this](const QString& path) -> std::optional<VolumeSpare::Volume> {
         spareAskedFor.append(path);
-        return spare;
+        for (auto volume = volumes.cbegin(); volume != volumes.cend(); ++volume) {
+            if (path == volume.key() || path.startsWith(volume.key() + QLatin1Char('/'))) {
+                return volume.value();
+            }
+        }
+        if (!spare) {
+            return std::nullopt;
+        }
+        return VolumeSpare::Volume{QStringLiteral("/"), QString(), *spare};
     };
     options.openHost = [this] {
         ++hostChecks;

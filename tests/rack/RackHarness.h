@@ -4,11 +4,13 @@
 #include <LocalHttpServer.h>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
 #include <platform/Desktop.h>
 #include <rack/Rack.h>
+#include <rack/VolumeSpare.h>
 
 // A desktop that only writes down what it was asked to do.
 class WatchedDesktop final : public Desktop {
@@ -17,8 +19,13 @@ public:
     QStringList applications;
     QList<QUrl> addresses;
     QStringList revealed;
+    // Whether a relaunch is set off; when not, the program goes on.
+    bool relaunchStarts = true;
 
-    void relaunch(const QString& bundle) override { relaunched.append(bundle); }
+    bool relaunch(const QString& bundle) override {
+        relaunched.append(bundle);
+        return relaunchStarts;
+    }
     void openApplication(const QString& bundle) override { applications.append(bundle); }
     void openURL(const QUrl& url) override { addresses.append(url); }
     void reveal(const QString& path) override { revealed.append(path); }
@@ -36,8 +43,10 @@ public:
     LocalHttpServer server;
     CatalogSigning signer;
     std::shared_ptr<WatchedDesktop> desktop = std::make_shared<WatchedDesktop>();
-    // Free bytes reported for any path; none means the measurement fails.
+    // Free bytes reported for any path on the Mac's own disk; none means the measurement fails.
     std::optional<std::int64_t> spare = std::int64_t(1) << 40;
+    // Other disks: a path at or below a key is on that volume.
+    QMap<QString, VolumeSpare::Volume> volumes;
     QStringList spareAskedFor;
     std::optional<QString> host;
     int hostChecks = 0;

@@ -2,6 +2,7 @@
 
 #include <BundleFixture.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +28,11 @@ private slots:
         QTest::addRow("the process list hangs")
             << QByteArray("echo $$ > \"$0.pid\"; exec sleep 600") << true << QString();
         QTest::addRow("the process list cannot be started") << QByteArray() << false << QString();
+        // What the process list leaves running holds its output open for minutes; the answer
+        // is the list's own, given when it exits, well inside the limit.
+        QTest::addRow("a plugin process runs, and the list leaves a child behind")
+            << QByteArray("sleep 300 & echo $! > \"$0.left\"; exit 0") << false
+            << QStringLiteral("A music program");
     }
 
     void theWindowGoesOnWhileTheHostIsAsked() {
@@ -55,9 +61,12 @@ private slots:
         connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
         ticker.start(20);
         std::optional<int> ticksAtAnswer;
+        QElapsedTimer clock;
+        qint64 answeredAfter = 0;
         const auto answered = [&] {
             if (!ticksAtAnswer) {
                 ticksAtAnswer = ticks;
+                answeredAfter = clock.elapsed();
             }
         };
         connect(&rack, &Rack::hostWarningChanged, this, answered);
@@ -67,6 +76,7 @@ private slots:
             }
         });
 
+        clock.start();
         rack.start();
         // Pressed again while the question is out: nothing more is asked.
         rack.start();
@@ -87,6 +97,16 @@ private slots:
             QFile file(asked);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), QByteArray("-x GlimraAU\n"));
+        }
+
+        QFile leftBehind(tool + QStringLiteral(".left"));
+        if (leftBehind.open(QIODevice::ReadOnly)) {
+            const pid_t pid = leftBehind.readAll().trimmed().toInt();
+            QVERIFY(pid > 0);
+            ::kill(pid, SIGKILL);
+            // Answered as soon as the list exited, not when the limit ran out.
+            QVERIFY2(answeredAfter < HostCheck::answerLimit.count() / 2,
+                     qPrintable(QString::number(answeredAfter)));
         }
 
         if (hangs) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QSemaphore>
 #include <QTest>
 #include <installer/InstallLock.h>
 #include <installer/PlacementJournal.h>
@@ -86,6 +87,61 @@ private slots:
                                                              "installed stays.")}));
         QCOMPARE(harness.server.hits(QStringLiteral("/files/bass.zip")), 0);
         QVERIFY(!packInstalled(harness, QStringLiteral("bass")));
+    }
+
+    // Recovery runs beside the window: making the rack and asking for a refresh never wait
+    // for it, but the refresh shows rows only once it is over, and it runs once.
+    void theFirstRefreshWaitsForRecovery() {
+        RackHarness harness;
+        harness.serveCatalog(catalogOf({harness.pack(QStringLiteral("bass"))}));
+        RackOptions options = harness.options();
+        QSemaphore started;
+        QSemaphore release;
+        int recoveries = 0;
+        options.recoverDeadRuns = [&](const Places& places, const std::optional<QString>&) {
+            ++recoveries;
+            QCOMPARE(places, harness.places());
+            started.release();
+            release.acquire();
+        };
+        Rack rack(options);
+        rack.refresh();
+        QVERIFY(started.tryAcquire(1, 10000));
+
+        // Both files arrive meanwhile; the rows still wait.
+        QTRY_COMPARE(harness.server.hits(QStringLiteral("/ostrel/catalog.sig")), 1);
+        QTest::qWait(200);
+        QCOMPARE(rack.phase(), Rack::Phase::loading());
+        QCOMPARE(rack.items().size(), 0);
+
+        release.release();
+        QTRY_COMPARE(rack.phase(), Rack::Phase::ready());
+        QVERIFY(refreshed(rack));
+        QCOMPARE(recoveries, 1);
+    }
+
+    // The same with the real recovery: the first rows already see the old pack a dead run
+    // left in a staging folder put back.
+    void theFirstRowsSeeWhatRecoveryPutBack() {
+        RackHarness harness;
+        harness.installedPack(QStringLiteral("drums"), QStringLiteral("1.0"), 1);
+        const QString packs = harness.places().packs;
+        QVERIFY(QDir(packs + QStringLiteral("/drums")).removeRecursively());
+        const QString staging = packs + QStringLiteral("/.ostrel-staging-dead02");
+        BundleFixture::writeFile(staging + QStringLiteral("/replaced-x/item/sounds.txt"),
+                                 "old drums");
+        QVERIFY((PlacementJournal{QStringLiteral("drums"), QStringLiteral("replaced-x/item"),
+                                  QStringLiteral("Drums")}
+                     .write(staging)));
+        harness.serveCatalog(catalogOf({harness.pack(QStringLiteral("drums"))}));
+        Rack rack(harness.options());
+
+        QVERIFY(refreshed(rack));
+
+        QCOMPARE(contents(packs + QStringLiteral("/drums/sounds.txt")), QByteArray("old drums"));
+        QVERIFY(!QFileInfo::exists(staging));
+        // Installed at the version recorded, so nothing is queued.
+        QCOMPARE(rack.queue(), QList<CatalogItem>());
     }
 
     // A run that died between the two renames of a replacement left the old pack waiting in a

@@ -11,6 +11,12 @@ const QString cantReach =
     QStringLiteral("Ostrel can't reach the product list. Check your internet and try again.");
 const QString safetyCheck =
     QStringLiteral("The product list didn't pass its safety check, so Ostrel won't use it.");
+const QString signatureMissing =
+    QStringLiteral("The product list isn't on the server (it answered 404). Try again later. If "
+                   "it keeps happening, please tell Velkaro Audio.");
+const QString serverTrouble =
+    QStringLiteral("The server of the product list has a problem right now (it answered 500). "
+                   "Try again in a few minutes.");
 
 } // namespace
 
@@ -54,8 +60,8 @@ private slots:
     void failuresGoOffline_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("text");
-        QTest::addRow("signature missing") << QStringLiteral("sig404") << cantReach;
-        QTest::addRow("catalog server error") << QStringLiteral("json500") << cantReach;
+        QTest::addRow("signature missing") << QStringLiteral("sig404") << signatureMissing;
+        QTest::addRow("catalog server error") << QStringLiteral("json500") << serverTrouble;
         QTest::addRow("signed by another key") << QStringLiteral("otherKey") << safetyCheck;
         QTest::addRow("catalog changed by one byte") << QStringLiteral("changed") << safetyCheck;
         QTest::addRow("signed but without products") << QStringLiteral("noProducts") << cantReach;
@@ -120,7 +126,7 @@ private slots:
         QSignalSpy tickedChanged(&rack, &Rack::tickedChanged);
         QVERIFY(refreshed(rack));
 
-        QCOMPARE(rack.phase(), Rack::Phase::offline(cantReach));
+        QCOMPARE(rack.phase(), Rack::Phase::offline(signatureMissing));
         QCOMPARE(rack.items(), rows);
         QCOMPARE(rack.ticked(), ticks);
         QCOMPARE(rack.notice(), (Rack::Notice{QStringLiteral("T"), QStringLiteral("kept")}));
@@ -177,7 +183,7 @@ private slots:
         harness.serveCatalog(catalogOf({harness.pack(QStringLiteral("strings"))}));
         rack.refresh();
         QTRY_COMPARE(rack.phase(), Rack::Phase::ready());
-        QTRY_COMPARE(rack.phase(), Rack::Phase::offline(cantReach));
+        QTRY_COMPARE(rack.phase(), Rack::Phase::offline(serverTrouble));
     }
 };
 

@@ -1,12 +1,18 @@
 #include "RackHarness.h"
 
+#include <BundleFixture.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
+#include <TreeSnapshot.h>
 #include <installer/InstallError.h>
 #include <installer/Installer.h>
+#include <rack/InstallStep.h>
+#include <rack/CarriedNotes.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,8 +80,11 @@ private slots:
     void theSecondOfThreeDownloadsFails() {
         RackHarness harness;
         QJsonObject second = harness.pack(QStringLiteral("drums"));
+        // The connection breaks partway through the second archive.
+        QFile drums(harness.temp.filePath(QStringLiteral("drums.zip")));
+        QVERIFY(drums.open(QIODevice::ReadOnly));
         harness.server.route(QStringLiteral("/files/drums.zip"),
-                             LocalHttpServer::Reply::status(404));
+                             LocalHttpServer::Reply::ok(drums.readAll()).droppingAfter(10));
         harness.serveCatalog(catalogOf(
             {harness.pack(QStringLiteral("bass")), second, harness.pack(QStringLiteral("keys"))}));
         Rack rack(harness.options());
@@ -183,9 +192,8 @@ private slots:
                                               "space and press START again.")}));
         QCOMPARE(rack.phase(), Rack::Phase::ready());
         QCOMPARE(harness.server.hits(QStringLiteral("/files/bass.zip")), 0);
-        // Measured next to the support folder.
-        QCOMPARE(harness.spareAskedFor,
-                 QStringList{QFileInfo(harness.places().support).absolutePath()});
+        // Measured where the download lands and where the pack goes.
+        QCOMPARE(harness.spareAskedFor, (QStringList{QDir::tempPath(), harness.places().packs}));
 
         // Exactly three times is still too little; one byte more is enough.
         harness.spare = 3000000000;
@@ -196,6 +204,66 @@ private slots:
         rack.start();
         QCOMPARE(rack.phase(), Rack::Phase::working());
         QVERIFY(runEnded(rack));
+    }
+
+    // Downloads, packs and apps may each be on a disk of their own: each disk must hold its
+    // share (an archive on the downloads' disk, twice it where it is unpacked and placed), and
+    // the notice names the disk that is short. -1 puts that folder on the Mac's own disk.
+    void eachDiskNeedsRoomForItsShare_data() {
+        QTest::addColumn<qint64>("scratch");   // the temporary folder's disk
+        QTest::addColumn<qint64>("samples");   // the packs folder's disk
+        QTest::addColumn<qint64>("apps");      // the applications folder's disk
+        QTest::addColumn<QString>("shortage"); // the notice's text; empty when the run starts
+        const auto text = [](const char* size, const char* where) {
+            return QStringLiteral("This needs about %1 free on %2. Clear some space and press "
+                                  "START again.")
+                .arg(QLatin1String(size), QLatin1String(where));
+        };
+        QTest::addRow("the downloads' disk is short")
+            << qint64(999999999) << qint64(-1) << qint64(-1)
+            << text("1 GB", "the disk \"Scratch\"");
+        QTest::addRow("the packs' disk is short") << qint64(-1) << qint64(2000000000) << qint64(-1)
+                                                  << text("2 GB", "the disk \"Samples\"");
+        QTest::addRow("the apps' disk is short")
+            << qint64(-1) << qint64(-1) << qint64(2000) << text("2 KB", "the disk \"Apps\"");
+        QTest::addRow("each disk holds its share, the Mac's own is full")
+            << qint64(1000001001) << qint64(2000000001) << qint64(2001) << QString();
+    }
+
+    void eachDiskNeedsRoomForItsShare() {
+        QFETCH(qint64, scratch);
+        QFETCH(qint64, samples);
+        QFETCH(qint64, apps);
+        QFETCH(QString, shortage);
+        RackHarness harness;
+        const auto disk = [&](const QString& folder, const char* name, qint64 spare) {
+            if (spare >= 0) {
+                harness.volumes.insert(folder,
+                                       VolumeSpare::Volume{folder, QLatin1String(name), spare});
+            }
+        };
+        disk(QDir::tempPath(), "Scratch", scratch);
+        disk(harness.places().packs, "Samples", samples);
+        disk(harness.places().applications, "Apps", apps);
+        // The Mac's own disk has room only when nothing of the run is on it.
+        harness.spare = scratch >= 0 && samples >= 0 && apps >= 0 ? 10 : std::int64_t(1) << 40;
+        harness.serveCatalog(catalogOf({withSize(harness.pack(QStringLiteral("bass")), 1000000000),
+                                        RackHarness::missingApp(QStringLiteral("synth"))}));
+        Rack rack(harness.options());
+        QVERIFY(refreshed(rack));
+
+        rack.start();
+
+        if (shortage.isEmpty()) {
+            QTRY_COMPARE(rack.phase(), Rack::Phase::working());
+            QVERIFY(runEnded(rack));
+            QVERIFY(rack.notice()->title != QStringLiteral("NOT ENOUGH ROOM"));
+        } else {
+            QTRY_COMPARE(rack.notice(),
+                         (Rack::Notice{QStringLiteral("NOT ENOUGH ROOM"), shortage}));
+            QCOMPARE(rack.phase(), Rack::Phase::ready());
+            QCOMPARE(harness.server.hits(QStringLiteral("/files/bass.zip")), 0);
+        }
     }
 
     void anEmptyQueueOrAWrongPhaseDoesNothing() {
@@ -297,6 +365,226 @@ private slots:
         QVERIFY(!QFile::exists(*harness.runningBundle));
         QCOMPARE(harness.desktop->relaunched, QStringList());
         QCOMPARE(harness.leftovers(), QStringList());
+    }
+
+    // No entry but the program's own may replace or remove the program: not by a part's path,
+    // nor by a `replaces` path, whatever identifier it carries.
+    void aProductReachingTheProgramsBundleIsRefused_data() {
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<QJsonArray>("parts");
+        QTest::addColumn<QJsonArray>("replaces");
+        const auto part = [](const QString& path, const QString& identifier) {
+            return QJsonObject{{QStringLiteral("path"), path},
+                               {QStringLiteral("bundleID"), identifier}};
+        };
+        const QString running = QStringLiteral("Downloads/Velkaro Ostrel.app");
+        const QJsonArray synth{part(QStringLiteral("Synth.app"), QStringLiteral("com.x.synth"))};
+        QTest::addRow("part path is the program's copy in Applications")
+            << running
+            << QJsonArray{part(QStringLiteral("Velkaro Ostrel.app"), QStringLiteral("com.x.other"))}
+            << QJsonArray{};
+        QTest::addRow("part path names it in other letters")
+            << running
+            << QJsonArray{part(QStringLiteral("velkaro OSTREL.app"), QStringLiteral("com.x.other"))}
+            << QJsonArray{};
+        QTest::addRow("part path lies inside the program's bundle")
+            << running
+            << QJsonArray{part(QStringLiteral("Velkaro Ostrel.app/Contents/Helpers/x.app"),
+                               QStringLiteral("com.x.other"))}
+            << QJsonArray{};
+        QTest::addRow("part path holds the running bundle")
+            << QStringLiteral("Applications/Tools/Velkaro Ostrel.app")
+            << QJsonArray{part(QStringLiteral("Tools"), QStringLiteral("com.x.other"))}
+            << QJsonArray{};
+        QTest::addRow("replaces path is the program's copy in Applications")
+            << running << synth
+            << QJsonArray{part(QStringLiteral("Velkaro Ostrel.app"),
+                               QStringLiteral("com.velkaroaudio.ostrel"))};
+        QTest::addRow("replaces path is the running bundle")
+            << QStringLiteral("Applications/Ostrel Beta.app") << synth
+            << QJsonArray{part(QStringLiteral("Ostrel Beta.app"), QStringLiteral("com.x.beta"))};
+    }
+
+    void aProductReachingTheProgramsBundleIsRefused() {
+        QFETCH(QString, running);
+        QFETCH(QJsonArray, parts);
+        QFETCH(QJsonArray, replaces);
+        RackHarness harness;
+        const QString applications = harness.places().applications;
+        harness.runningBundle = harness.temp.filePath(running);
+        BundleFixture::writeFile(*harness.runningBundle + QStringLiteral("/Contents/Info.plist"),
+                                 "running");
+        BundleFixture::writeFile(applications +
+                                     QStringLiteral("/Velkaro Ostrel.app/Contents/Info.plist"),
+                                 "copy in Applications");
+        QJsonObject own = RackHarness::missingApp(QStringLiteral("ostrel"));
+        own.insert(QStringLiteral("appName"), QStringLiteral("Velkaro Ostrel.app"));
+        own.insert(QStringLiteral("bundleID"), QStringLiteral("com.velkaroaudio.ostrel"));
+        QJsonObject impostor = RackHarness::missingApp(QStringLiteral("synth"));
+        impostor.insert(QStringLiteral("parts"), parts);
+        if (!replaces.isEmpty()) {
+            impostor.insert(QStringLiteral("replaces"), replaces);
+        }
+        QJsonObject document = catalogOf({harness.pack(QStringLiteral("bass")), impostor});
+        document.insert(QStringLiteral("ostrel"), own);
+        harness.serveCatalog(document);
+        Rack rack(harness.options());
+        QVERIFY(refreshed(rack));
+        // The pack, the impostor and the program's own update, which comes last.
+        QCOMPARE(rack.queue().size(), 3);
+        // The Applications folder and the folder the program runs from.
+        const QString runningFolder = QFileInfo(*harness.runningBundle).path();
+        const auto program = [&] {
+            return QList{TreeSnapshot::of(applications), TreeSnapshot::of(runningFolder)};
+        };
+        const auto before = program();
+
+        rack.start();
+        QVERIFY(runEnded(rack));
+
+        QCOMPARE(rack.notice(),
+                 (Rack::Notice{
+                     QStringLiteral("NOT FINISHED"),
+                     InstallError::wrongContents(QStringLiteral("synth")).errorDescription()}));
+        QCOMPARE(program(), before);
+        QVERIFY(packInstalled(harness, QStringLiteral("bass")));
+        QCOMPARE(harness.desktop->relaunched, QStringList());
+    }
+
+    // A folder of the pack's name that no record lists is the user's: the finish says where
+    // in the Trash it went, whether the run then ends well or not.
+    void aFolderInThePacksWayIsToldAbout_data() {
+        QTest::addColumn<bool>("laterFailure");
+        QTest::addRow("run ends well") << false;
+        QTest::addRow("a later item fails") << true;
+    }
+
+    void aFolderInThePacksWayIsToldAbout() {
+        QFETCH(bool, laterFailure);
+        RackHarness harness;
+        const QString data = harness.temp.filePath(QStringLiteral("data"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        const QString mine = harness.places().packs + QStringLiteral("/bass");
+        BundleFixture::writeFile(mine + QStringLiteral("/take.wav"), "my take");
+        QJsonArray products{harness.pack(QStringLiteral("bass"))};
+        if (laterFailure) {
+            products.append(withSize(harness.pack(QStringLiteral("drums")), 1));
+        }
+        harness.serveCatalog(catalogOf(products));
+        Rack rack(harness.options());
+        QVERIFY(refreshed(rack));
+
+        rack.start();
+        QVERIFY(runEnded(rack));
+
+        const QString inTrash = data + QStringLiteral("/Trash/files/bass");
+        const QString moved = InstallStep::movedToTrash(QStringLiteral("bass"), inTrash);
+        QCOMPARE(rack.notice(), laterFailure
+                                    ? (Rack::Notice{QStringLiteral("NOT FINISHED"),
+                                                    InstallStep::damaged(QStringLiteral("drums")) +
+                                                        QStringLiteral("\n\n") + moved})
+                                    : (Rack::Notice{QStringLiteral("ALL IN"), moved}));
+        QCOMPARE(QDir(inTrash).entryList(QDir::Files), QStringList{QStringLiteral("take.wav")});
+        QVERIFY(packInstalled(harness, QStringLiteral("bass")));
+    }
+
+    // The notes of a run that ends in the program's own update go with the relaunch: kept in
+    // the support folder, shown once by the next start, then removed. A relaunch that cannot
+    // be set off shows them in this copy and keeps nothing for a later start.
+    void aSelfUpdateCarriesItsNotes_data() {
+        QTest::addColumn<bool>("relaunchStarts");
+        QTest::addRow("relaunched") << true;
+        QTest::addRow("relaunch failed") << false;
+    }
+
+    void aSelfUpdateCarriesItsNotes() {
+        QFETCH(bool, relaunchStarts);
+        RackHarness harness;
+        harness.desktop->relaunchStarts = relaunchStarts;
+        QJsonObject document = catalogOf(
+            {withNote(harness.pack(QStringLiteral("bass")), QStringLiteral("Restart Bass."))});
+        document.insert(QStringLiteral("ostrel"),
+                        withNote(harness.pack(QStringLiteral("ostrel")), QStringLiteral("New!")));
+        harness.serveCatalog(document);
+        harness.runningBundle = harness.temp.filePath(QStringLiteral("Ostrel.app"));
+        const QString kept = QDir(harness.places().support).filePath(CarriedNotes::fileName());
+        const Rack::Notice allIn{QStringLiteral("ALL IN"), QStringLiteral("Restart Bass.\n\nNew!")};
+        {
+            Rack rack(harness.options());
+            QVERIFY(refreshed(rack));
+            rack.start();
+            QTRY_COMPARE(harness.desktop->relaunched, QStringList{*harness.runningBundle});
+            QTRY_COMPARE(rack.phase(), Rack::Phase::ready());
+            QCOMPARE(QFile::exists(kept), relaunchStarts);
+            // This copy says nothing when the next one will.
+            QCOMPARE(rack.notice(), relaunchStarts ? std::nullopt : std::optional(allIn));
+        }
+
+        Rack next(harness.options());
+        QCOMPARE(next.notice(), relaunchStarts ? std::optional(allIn) : std::nullopt);
+        QVERIFY(!QFile::exists(kept));
+        Rack later(harness.options());
+        QCOMPARE(later.notice(), std::nullopt);
+    }
+
+    // Only a fresh file of ours is shown: whatever else stands at its name is not read,
+    // is never waited on, and is gone after the start (a link, not what it points to).
+    void carriedNotesAreReadWithCare_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<bool>("shown");
+        QTest::addRow("fresh notes") << QStringLiteral("fresh") << true;
+        QTest::addRow("notes of a relaunch that never came") << QStringLiteral("stale") << false;
+        QTest::addRow("stamped ahead of the clock") << QStringLiteral("ahead") << false;
+        QTest::addRow("a link to fresh notes") << QStringLiteral("link") << false;
+        QTest::addRow("a pipe") << QStringLiteral("fifo") << false;
+        QTest::addRow("larger than any notes") << QStringLiteral("huge") << false;
+        QTest::addRow("not JSON") << QStringLiteral("garbage") << false;
+        QTest::addRow("a note that is not text") << QStringLiteral("number") << false;
+    }
+
+    void carriedNotesAreReadWithCare() {
+        QFETCH(QString, planted);
+        QFETCH(bool, shown);
+        RackHarness harness;
+        RackOptions options = harness.options();
+        options.now = [] { return std::int64_t(2'000'000'000); };
+        const QString support = harness.places().support;
+        const QString kept = QDir(support).filePath(CarriedNotes::fileName());
+        const QString elsewhere = harness.temp.filePath(QStringLiteral("elsewhere.json"));
+        QVERIFY(CarriedNotes::keep(harness.temp.path(), {QStringLiteral("Hi.")}, 2'000'000'000));
+        QVERIFY(QFile::rename(harness.temp.filePath(CarriedNotes::fileName()), elsewhere));
+        QVERIFY(QDir().mkpath(support));
+        const auto write = [&](const QByteArray& bytes) {
+            QFile file(kept);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        };
+        if (planted == u"fresh") {
+            QVERIFY(CarriedNotes::keep(support, {QStringLiteral("Hi.")}, 2'000'000'000 - 30));
+        } else if (planted == u"stale") {
+            QVERIFY(CarriedNotes::keep(support, {QStringLiteral("Hi.")}, 2'000'000'000 - 3600));
+        } else if (planted == u"ahead") {
+            QVERIFY(CarriedNotes::keep(support, {QStringLiteral("Hi.")}, 2'000'000'000 + 3600));
+        } else if (planted == u"link") {
+            QVERIFY(QFile::link(elsewhere, kept));
+        } else if (planted == u"fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(kept).constData(), 0600), 0);
+        } else if (planted == u"huge") {
+            write(R"({"written":2000000000,"notes":[")" +
+                  QByteArray(CarriedNotes::largestFile, 'a') + R"("]})");
+        } else if (planted == u"garbage") {
+            write("{\"written\":2000000000,\"notes\":[\"Hi.\"]");
+        } else {
+            write(R"({"written":2000000000,"notes":[7]})");
+        }
+
+        Rack rack(options);
+        QCOMPARE(rack.notice(), shown ? std::optional(Rack::Notice{QStringLiteral("ALL IN"),
+                                                                   QStringLiteral("Hi.")})
+                                      : std::nullopt);
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(kept).constData(), &info), -1);
+        // What a link pointed to is left as it was.
+        QVERIFY(QFile::exists(elsewhere));
     }
 
     void aSelfUpdateRelaunches() {

@@ -64,6 +64,28 @@ QString addPlugin(const QString& bundle, const Plugin& plugin) {
     return path;
 }
 
+QString addFramework(const QString& bundle, const QString& name, const QString& identifier) {
+    const QString path = QDir(bundle).filePath(QStringLiteral("Contents/Frameworks/") + name +
+                                               QStringLiteral(".framework"));
+    const QString version = path + QStringLiteral("/Versions/A");
+    writeFile(version + QStringLiteral("/Resources/Info.plist"),
+              infoListBytes({.identifier = identifier, .version = QStringLiteral("1.0")}));
+    const QString library = version + u'/' + name;
+    writeFile(library, QByteArrayLiteral("\x7f"
+                                         "ELF library ") +
+                           name.toUtf8());
+    QFile::setPermissions(library, QFile::permissions(library) | QFile::ExeOwner);
+    const bool linked =
+        QFile::link(QStringLiteral("A"), path + QStringLiteral("/Versions/Current")) &&
+        QFile::link(QStringLiteral("Versions/Current/") + name, path + u'/' + name) &&
+        QFile::link(QStringLiteral("Versions/Current/Resources"),
+                    path + QStringLiteral("/Resources"));
+    if (!linked) {
+        throw std::runtime_error("cannot link inside " + path.toStdString());
+    }
+    return path;
+}
+
 QString makeApp(const QString& path, const App& app) {
     const QString executable =
         app.executable.isEmpty() ? QFileInfo(path).completeBaseName() : app.executable;

@@ -53,6 +53,12 @@ QString makeApp(const QString& path, const App& app);
 // Adds one plugin to an existing bundle and returns the plugin's path.
 QString addPlugin(const QString& bundle, const Plugin& plugin);
 
+// Adds a framework in the usual versioned shape and returns its path:
+// Contents/Frameworks/<name>.framework/Versions/A/{<name>, Resources/Info.plist},
+// Versions/Current -> A, <name> -> Versions/Current/<name>,
+// Resources -> Versions/Current/Resources.
+QString addFramework(const QString& bundle, const QString& name, const QString& identifier);
+
 // The bytes of an information list with the given keys, in the given encoding.
 QByteArray infoListBytes(const Info& info, const std::optional<QString>& executable = {});
 

@@ -1,5 +1,6 @@
 // Shows the root view over the fixture rack, ready with every kind of row, for checks that
-// drive the running window from outside, such as the accessibility check over AT-SPI.
+// drive the running window from outside, such as the accessibility check over AT-SPI. Given a
+// number, it shows that many plain rows instead, "ROW-1" to "ROW-<number>".
 #include "RowsFixture.h"
 
 #include <QGuiApplication>
@@ -26,6 +27,16 @@ int main(int argc, char* argv[]) {
     if (!window) {
         return 1;
     }
-    RowsFixture::fill(&rack, Rack::Ready);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1) {
+        QList<RackItem> rows;
+        for (int i = 1; i <= arguments[1].toInt(); ++i) {
+            rows.append(RowsFixture::row(u"row-%1"_qs.arg(i), u"notInstalled"_qs));
+        }
+        rack.setItems(rows);
+        rack.setPhaseKind(Rack::Ready);
+    } else {
+        RowsFixture::fill(&rack, Rack::Ready);
+    }
     return QGuiApplication::exec();
 }

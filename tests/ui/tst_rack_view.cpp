@@ -279,6 +279,79 @@ private slots:
         QVERIFY(!shown(item("noticeQuestion")));
     }
 
+    // Return and Escape reach only what is in front: under each overlay they give its first
+    // answer or close the picker, and START beneath never starts a run.
+    void keysReachOnlyTheOverlay_data() {
+        QTest::addColumn<QString>("overlay");
+        QTest::addColumn<int>("key");
+        QTest::addRow("Return on the theme picker") << u"picker"_qs << int(Qt::Key_Return);
+        QTest::addRow("Enter on the theme picker") << u"picker"_qs << int(Qt::Key_Enter);
+        QTest::addRow("Escape on the theme picker") << u"picker"_qs << int(Qt::Key_Escape);
+        QTest::addRow("Return on the host question") << u"host"_qs << int(Qt::Key_Return);
+        QTest::addRow("Escape on the host question") << u"host"_qs << int(Qt::Key_Escape);
+        QTest::addRow("Return on NOT FINISHED") << u"notice"_qs << int(Qt::Key_Return);
+        QTest::addRow("Escape on NOT FINISHED") << u"notice"_qs << int(Qt::Key_Escape);
+    }
+
+    void keysReachOnlyTheOverlay() {
+        QFETCH(QString, overlay);
+        QFETCH(int, key);
+        setRows(2);
+        rack()->setPhaseKind(Rack::Ready);
+        rack()->setQueue(2, 1000);
+        // Keys reach an active window only.
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QObject* view = m_window->property("rackView").value<QObject*>();
+        if (overlay == u"picker"_qs) {
+            click(m_window.get(), item("themesKey"));
+            QVERIFY(shown(item("pickerOverlay")));
+        } else if (overlay == u"host"_qs) {
+            rack()->setHostWarning(u"Logic Pro"_qs);
+            QVERIFY(shown(item("hostQuestion")));
+        } else {
+            rack()->showNotice(u"NOT FINISHED"_qs,
+                               u"Stopped. What was already installed stays."_qs);
+            QVERIFY(shown(item("noticeQuestion")));
+        }
+
+        QTest::keyClick(m_window.get(), Qt::Key(key));
+        QCOMPARE(rack()->starts, 0);
+        QCOMPARE(rack()->begins, 0);
+        QCOMPARE(rack()->refreshes, 0);
+        QVERIFY(!view->property("picking").toBool());
+        QCOMPARE(rack()->hostWarningText(), QString());
+        QVERIFY(!rack()->hasNotice());
+        QTRY_VERIFY(!shown(item("pickerOverlay")));
+        QVERIFY(!shown(item("hostQuestion")));
+        QVERIFY(!shown(item("noticeQuestion")));
+
+        // With nothing in front, Return is START's again and Escape does nothing.
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QCOMPARE(rack()->starts, 0);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QCOMPARE(rack()->starts, 1);
+    }
+
+    // A notice behind the host question waits: one Return answers only the question in front.
+    void oneReturnAnswersOneOverlay() {
+        setRows(2);
+        rack()->setPhaseKind(Rack::Ready);
+        rack()->setQueue(2, 1000);
+        rack()->showNotice(u"ALL IN"_qs, u"Restart your music program."_qs);
+        rack()->setHostWarning(u"GarageBand"_qs);
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QCOMPARE(rack()->hostWarningText(), QString());
+        QVERIFY(rack()->hasNotice());
+        QVERIFY(shown(item("noticeQuestion")));
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QVERIFY(!rack()->hasNotice());
+        QCOMPARE(rack()->starts, 0);
+        QCOMPARE(rack()->begins, 0);
+    }
+
     void installAnywayBegins() {
         setRows(1);
         rack()->setPhaseKind(Rack::Ready);

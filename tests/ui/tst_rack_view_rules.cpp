@@ -34,6 +34,31 @@ private slots:
         QCOMPARE(int(RackViewRules::overlay(picking, hostWarning, notice)), overlay);
     }
 
+    // Return and Escape reach only what is in front: START only with no overlay, and each
+    // overlay its own default key and close.
+    void keysGoToWhatIsInFront_data() {
+        QTest::addColumn<int>("overlay");
+        QTest::addColumn<int>("returnKey");
+        QTest::addColumn<int>("escapeKey");
+        QTest::addRow("no overlay: Return works START, Escape nothing")
+            << int(Overlay::none) << int(KeyTarget::startKey) << int(KeyTarget::nothing);
+        QTest::addRow("picker: both close it")
+            << int(Overlay::picker) << int(KeyTarget::pickerDone) << int(KeyTarget::pickerDone);
+        QTest::addRow("host question: both answer CANCEL, never INSTALL ANYWAY")
+            << int(Overlay::hostQuestion) << int(KeyTarget::firstAnswer)
+            << int(KeyTarget::firstAnswer);
+        QTest::addRow("notice: both answer OK")
+            << int(Overlay::notice) << int(KeyTarget::firstAnswer) << int(KeyTarget::firstAnswer);
+    }
+    void keysGoToWhatIsInFront() {
+        QFETCH(int, overlay);
+        QFETCH(int, returnKey);
+        QFETCH(int, escapeKey);
+        const KeyTargets targets = keyTargets(static_cast<Overlay>(overlay));
+        QCOMPARE(int(targets.returnKey), returnKey);
+        QCOMPARE(int(targets.escapeKey), escapeKey);
+    }
+
     void hostTitle_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("title");
@@ -117,7 +142,9 @@ private slots:
         QSignalSpy content(&state, &RackViewState::contentChanged);
         QSignalSpy keys(&state, &RackViewState::keysChanged);
         QSignalSpy overlay(&state, &RackViewState::overlayChanged);
+        QSignalSpy keyTargets(&state, &RackViewState::keyTargetsChanged);
         QVERIFY(state.showsLooking());
+        QVERIFY(state.startTakesReturn());
         QVERIFY(!state.checkEnabled());
 
         state.setRack(&rack);
@@ -143,8 +170,21 @@ private slots:
         QCOMPARE(overlay.size(), 2);
         QVERIFY(state.showsHostQuestion() && !state.showsNotice());
         QCOMPARE(state.hostQuestionTitle(), u"ABLETON LIVE IS OPEN"_qs);
+        // Notice and host question take the keys alike: one change, from the first overlay.
+        QCOMPARE(keyTargets.size(), 1);
+        QVERIFY(!state.startTakesReturn());
+        QVERIFY(state.answerTakesReturn() && state.answerTakesEscape());
         rack.setHostWarning(std::nullopt);
         QVERIFY(state.showsNotice());
+        QCOMPARE(keyTargets.size(), 1);
+        state.setPicking(true);
+        QCOMPARE(keyTargets.size(), 2);
+        QVERIFY(state.pickerTakesReturn() && state.pickerTakesEscape());
+        QVERIFY(!state.answerTakesReturn() && !state.answerTakesEscape());
+        state.setPicking(false);
+        rack.clearNotice();
+        QCOMPARE(keyTargets.size(), 4);
+        QVERIFY(state.startTakesReturn() && !state.pickerTakesEscape());
 
         // A rack that goes away leaves a window that is looking for products again.
         std::optional<FixtureRack> passing(std::in_place);

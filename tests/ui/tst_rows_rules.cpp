@@ -271,6 +271,28 @@ private slots:
         QCOMPARE(PickerRules::cardFrame(false), (PickerRules::CardFrame{1, false, 0.15, 0}));
     }
 
+    // A name that fits keeps its size; a wider one shrinks just enough, down to 70 % and no
+    // further (past that it is cut off instead).
+    void nameScale_data() {
+        QTest::addColumn<double>("natural");
+        QTest::addColumn<double>("room");
+        QTest::addColumn<double>("scale");
+        QTest::addRow("fits") << 80.0 << 114.0 << 1.0;
+        QTest::addRow("exactly fills its room") << 114.0 << 114.0 << 1.0;
+        QTest::addRow("a little too wide") << 120.0 << 114.0 << 0.95;
+        QTest::addRow("needs exactly 70 %%") << 100.0 << 70.0 << 0.7;
+        QTest::addRow("needs 73 %%, the old floor") << 100.0 << 73.0 << 0.73;
+        QTest::addRow("far too wide stops at 70 %%") << 400.0 << 114.0 << 0.7;
+        QTest::addRow("empty name") << 0.0 << 114.0 << 1.0;
+    }
+
+    void nameScale() {
+        QFETCH(double, natural);
+        QFETCH(double, room);
+        QFETCH(double, scale);
+        QCOMPARE(PickerRules::nameScale(natural, room), scale);
+    }
+
     void cardLabel() {
         QCOMPARE(PickerRules::cardLabel(u"DEEP FIELD"_qs, u"TEN THOUSAND FAINT GALAXIES"_qs),
                  u"DEEP FIELD, ten thousand faint galaxies"_qs);

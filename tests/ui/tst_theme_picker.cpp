@@ -190,6 +190,39 @@ private slots:
         QCOMPARE(picker()->property("dones").toInt(), 3);
     }
 
+    // A long name shrinks to 70 % of its size before it is cut off; a name that needs less
+    // shrinks only as far as it must and is shown whole.
+    void longNamesShrink_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("atFloor");
+        QTest::addRow("shrinks a little") << u"DEEP ASTEROID BELT"_qs << false;
+        QTest::addRow("shrinks to 70 %% and is cut") << u"A VERY LONG THEME NAME INDEED"_qs << true;
+    }
+
+    void longNamesShrink() {
+        QFETCH(QString, name);
+        QFETCH(bool, atFloor);
+        OstrelTheme named = theme(u"long"_qs, u"CLASSIC"_qs, 9);
+        named.name = name;
+        m_store = std::make_unique<ThemeStore>(
+            ThemeFile{u"long"_qs, {named}},
+            std::make_unique<QSettings>(m_folder.filePath(u"long.ini"_qs), QSettings::IniFormat));
+        picker()->setProperty("store", QVariant::fromValue(m_store.get()));
+        QTRY_VERIFY(card(u"long"_qs));
+        QQuickItem* text = findOne(card(u"long"_qs), u"cardName"_qs);
+        const double room = card(u"long"_qs)->property("availableWidth").toDouble();
+        // Drawn no wider than the card's room, whatever the scale.
+        QVERIFY(text->width() * text->scale() <= room + 0.01);
+        QVERIFY2(text->scale() < 1, qPrintable(QString::number(text->scale())));
+        if (atFloor) {
+            QCOMPARE(text->scale(), 0.7);
+            QVERIFY(text->property("truncated").toBool());
+        } else {
+            QVERIFY(text->scale() > 0.7);
+            QVERIFY(!text->property("truncated").toBool());
+        }
+    }
+
     void emptyStoreShowsAnEmptyList() {
         m_store = std::make_unique<ThemeStore>(
             ThemeFile{u"x"_qs, {theme(u"x"_qs, u"OCEAN"_qs, 9)}},

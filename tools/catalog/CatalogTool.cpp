@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <catalog/Base64.h>
 #include <catalog/Catalog.h>
+#include <catalog/CatalogDocument.h>
 #include <catalog/CatalogError.h>
 #include <catalog/Ed25519SigningKey.h>
 #include <fcntl.h>
@@ -22,23 +23,27 @@ constexpr char usageText[] =
     "      overwritten) and prints the base64 public key.\n"
     "  ostrel-catalog pubkey --private-key FILE\n"
     "      Prints the base64 public key of the private key in FILE.\n"
-    "  ostrel-catalog sign --private-key FILE CATALOG.json\n"
-    "      Writes catalog.sig beside CATALOG.json.\n"
+    "  ostrel-catalog sign --private-key FILE [--allow-dropped] CATALOG.json\n"
+    "      Writes catalog.sig beside CATALOG.json. Refuses a catalog the program cannot\n"
+    "      read whole: it lists every entry the program would leave out and why, and\n"
+    "      signs nothing unless told --allow-dropped.\n"
     "  ostrel-catalog verify --public-key BASE64 CATALOG.json SIGFILE\n"
-    "      Prints \"verified\" when the signature checks out and the catalog reads.\n";
+    "      Prints \"verified\" when the signature checks out and the program reads every\n"
+    "      entry; otherwise says what is wrong and exits with status 1.\n";
 
 struct CommandLine {
     QString command;
     std::optional<QString> privateKey;
     std::optional<QString> publicKey;
     QStringList files;
+    bool allowDropped = false;
 };
 
 std::optional<CommandLine> parse(const QStringList& arguments) {
     if (arguments.isEmpty()) {
         return std::nullopt;
     }
-    CommandLine line{arguments.first(), {}, {}, {}};
+    CommandLine line{arguments.first(), {}, {}, {}, false};
     for (qsizetype index = 1; index < arguments.size(); ++index) {
         const QString& argument = arguments[index];
         const bool isPrivate = argument == u"--private-key";
@@ -47,6 +52,8 @@ std::optional<CommandLine> parse(const QStringList& arguments) {
                 return std::nullopt;
             }
             (isPrivate ? line.privateKey : line.publicKey) = arguments[++index];
+        } else if (argument == u"--allow-dropped") {
+            line.allowDropped = true;
         } else if (argument.startsWith(u"--")) {
             return std::nullopt;
         } else {
@@ -95,6 +102,9 @@ int CatalogTool::run(const QStringList& arguments) {
         return usage();
     }
     const bool onlyPrivateKey = line->privateKey && !line->publicKey;
+    if (line->command != u"sign" && line->allowDropped) {
+        return usage();
+    }
     if (line->command == u"keygen" && onlyPrivateKey && line->files.isEmpty()) {
         return keygen(*line->privateKey);
     }
@@ -102,10 +112,10 @@ int CatalogTool::run(const QStringList& arguments) {
         return pubkey(*line->privateKey);
     }
     if (line->command == u"sign" && onlyPrivateKey && line->files.size() == 1) {
-        return sign(*line->privateKey, line->files[0]);
+        return sign(*line->privateKey, line->files[0], line->allowDropped);
     }
     if (line->command == u"verify" && line->publicKey && !line->privateKey &&
-        line->files.size() == 2) {
+        line->files.size() == 2 && !line->allowDropped) {
         return verify(*line->publicKey, line->files[0], line->files[1]);
     }
     return usage();
@@ -133,7 +143,8 @@ int CatalogTool::pubkey(const QString& privateKeyFile) {
     return 0;
 }
 
-int CatalogTool::sign(const QString& privateKeyFile, const QString& catalogFile) {
+int CatalogTool::sign(const QString& privateKeyFile, const QString& catalogFile,
+                      bool allowDropped) {
     const std::optional<QByteArray> pem = readFile(privateKeyFile, BoundedFile::Kind::key);
     const auto key = pem ? Ed25519SigningKey::fromPem(*pem) : std::nullopt;
     if (!key) {
@@ -142,6 +153,11 @@ int CatalogTool::sign(const QString& privateKeyFile, const QString& catalogFile)
     const std::optional<QByteArray> catalog = readFile(catalogFile, BoundedFile::Kind::catalog);
     if (!catalog) {
         return fail(QStringLiteral("cannot read %1").arg(catalogFile));
+    }
+    if (!reportDropped(catalogFile, *catalog) && !allowDropped) {
+        return fail(QStringLiteral("not signed: the program would not use all of %1 (sign with "
+                                   "--allow-dropped to sign it all the same)")
+                        .arg(catalogFile));
     }
     const QString signatureFile =
         QFileInfo(catalogFile).dir().filePath(QStringLiteral("catalog.sig"));
@@ -168,6 +184,11 @@ int CatalogTool::verify(const QString& publicKey, const QString& catalogFile,
     }
     try {
         const Catalog verified = Catalog::verified(*catalog, *signature, publicKey);
+        if (!reportDropped(catalogFile, *catalog)) {
+            return fail(QStringLiteral("The signature is good, but the program would not use "
+                                       "all of %1")
+                            .arg(catalogFile));
+        }
         print(m_out, QStringLiteral("verified"));
         return 0;
     } catch (const CatalogError& error) {
@@ -176,6 +197,28 @@ int CatalogTool::verify(const QString& publicKey, const QString& catalogFile,
         return fail(QStringLiteral("The signature is good, but the catalog cannot be read: %1")
                         .arg(error.detail()));
     }
+}
+
+bool CatalogTool::reportDropped(const QString& catalogFile, const QByteArray& catalog) {
+    QList<CatalogDocument::Dropped> dropped;
+    try {
+        CatalogDocument::read(catalog, dropped);
+    } catch (const CatalogReadError& error) {
+        print(m_err, QStringLiteral("The program cannot read %1 at all: %2")
+                         .arg(catalogFile, error.detail()));
+        return false;
+    }
+    if (dropped.isEmpty()) {
+        return true;
+    }
+    print(m_err, QStringLiteral("The program would leave out %1 of %2:")
+                     .arg(dropped.size() == 1 ? QStringLiteral("1 entry")
+                                              : QStringLiteral("%1 entries").arg(dropped.size()),
+                          catalogFile));
+    for (const CatalogDocument::Dropped& entry : dropped) {
+        print(m_err, QStringLiteral("  %1: %2").arg(entry.where, entry.why));
+    }
+    return false;
 }
 
 int CatalogTool::usage() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -16,8 +17,12 @@ public:
 private:
     int keygen(const QString& privateKeyFile);
     int pubkey(const QString& privateKeyFile);
-    int sign(const QString& privateKeyFile, const QString& catalogFile);
+    int sign(const QString& privateKeyFile, const QString& catalogFile, bool allowDropped);
     int verify(const QString& publicKey, const QString& catalogFile, const QString& signatureFile);
+
+    // Prints every entry of `catalog` the program would leave out, and why; true when there
+    // is none.
+    bool reportDropped(const QString& catalogFile, const QByteArray& catalog);
 
     int usage();
     int fail(const QString& message);

@@ -2,6 +2,7 @@
 
 #include "ReleaseCheck.h"
 #include "ReleaseDescription.h"
+#include "ReleaseOwnBundle.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -149,6 +150,7 @@ PublishResult Publisher::publish(const PublishRequest& request) {
     FilledCatalog filled =
         ReleaseDescription::fill(*description, request.releases, request.baseURL, stamps);
     QStringList problems = filled.problems;
+    problems << ReleaseOwnBundle::problems(filled.json);
     Installer installer;
     installer.anchor = request.anchorPEM;
     for (const FilledCatalog::Release& release : filled.releases) {

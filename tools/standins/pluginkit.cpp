@@ -1,21 +1,29 @@
 // Plays the system's plugin registry tool on platforms that have none.
 //   pluginkit -a PATH     registers the plugin bundle at PATH under its bundle identifier
+//   pluginkit -e ELECTION -i ID
+//                         records the user's election for the plugins with identifier ID:
+//                         "use", "ignore" or "default" (none)
 //   pluginkit -m -i ID    lists the registered plugins with identifier ID whose bundle still
-//                         exists, one line each: "    ID(VERSION)\tPATH"
+//                         exists, one line each: "M    ID(VERSION)\tPATH", M being the mark
+//                         of the election: '+' use, '-' ignore, a space for none, and '=' for
+//                         a plugin superseded by one registered later under the same identifier
 //   pluginkit -m          lists every registered plugin whose bundle still exists
 //
 // The program lists the whole registry on every refresh and asks about single identifiers
 // while it waits after an install, so this tool starts often; it is written without Qt
 // because loading Qt costs several times more than the work itself. The
 // registry is <data>/ostrel-standins/pluginkit.json (<data> as the desktop defines it: the
-// XDG data home), a JSON array of {"identifier", "path"} objects, changed under an exclusive
-// lock on a file beside it and replaced whole by renaming, so readers never see half of it.
+// XDG data home), a JSON array of {"identifier", "path"} objects and of {"identifier",
+// "election"} objects, changed under an exclusive lock on a file beside it and replaced whole
+// by renaming, so readers never see half of it.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <installer/InfoListBytes.h>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -128,6 +136,34 @@ bool replace(const fs::path& registry, const json& document) {
     return true;
 }
 
+// Under the registry's lock, drops the entries `replaced` picks and adds `added` (unless null).
+int update(const json& added, const std::function<bool(const json&)>& replaced) {
+    const fs::path registry = registryPath();
+    std::error_code error;
+    fs::create_directories(registry.parent_path(), error);
+    // Held until the process ends; the kernel releases it even when the process dies.
+    const int lock =
+        open((registry.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+        std::fprintf(stderr, "pluginkit: cannot lock the registry\n");
+        return 1;
+    }
+    json kept = json::array();
+    for (json& entry : entries(registry)) {
+        if (!replaced(entry)) {
+            kept.push_back(std::move(entry));
+        }
+    }
+    if (!added.is_null()) {
+        kept.push_back(added);
+    }
+    if (!replace(registry, kept)) {
+        std::fprintf(stderr, "pluginkit: cannot write the registry\n");
+        return 1;
+    }
+    return 0;
+}
+
 int add(const std::string& argument) {
     std::error_code error;
     const fs::path path = fs::absolute(argument, error).lexically_normal();
@@ -141,32 +177,46 @@ int add(const std::string& argument) {
         return 1;
     }
 
-    const fs::path registry = registryPath();
-    fs::create_directories(registry.parent_path(), error);
-    // Held until the process ends; the kernel releases it even when the process dies.
-    const int lock =
-        open((registry.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (lock < 0 || flock(lock, LOCK_EX) != 0) {
-        std::fprintf(stderr, "pluginkit: cannot lock the registry\n");
-        return 1;
+    return update(json{{"identifier", *identifier}, {"path", plugin}},
+                  [&plugin](const json& entry) { return textOf(entry, "path") == plugin; });
+}
+
+int elect(const std::string& election, const std::string& identifier) {
+    if (election != "use" && election != "ignore" && election != "default") {
+        std::fprintf(stderr, "pluginkit: unknown election %s\n", election.c_str());
+        return 64;
     }
-    json list = entries(registry);
-    json kept = json::array();
-    for (json& entry : list) {
-        if (textOf(entry, "path") != plugin) {
-            kept.push_back(std::move(entry));
+    const auto sameElection = [&identifier](const json& entry) {
+        return entry.contains("election") && textOf(entry, "identifier") == identifier;
+    };
+    return election == "default"
+               ? update(json(), sameElection)
+               : update(json{{"identifier", identifier}, {"election", election}}, sameElection);
+}
+
+// The mark that begins a listed line: the election of the plugin's identifier, unless a
+// plugin registered later under the same identifier supersedes this one.
+char markOf(const json& list, size_t index) {
+    const std::string id = textOf(list[index], "identifier");
+    char mark = ' ';
+    for (size_t other = 0; other < list.size(); ++other) {
+        const json& entry = list[other];
+        if (textOf(entry, "identifier") != id) {
+            continue;
         }
+        if (other > index && entry.contains("path")) {
+            return '=';
+        }
+        const std::string election = textOf(entry, "election");
+        mark = election == "use" ? '+' : election == "ignore" ? '-' : mark;
     }
-    kept.push_back(json{{"identifier", *identifier}, {"path", plugin}});
-    if (!replace(registry, kept)) {
-        std::fprintf(stderr, "pluginkit: cannot write the registry\n");
-        return 1;
-    }
-    return 0;
+    return mark;
 }
 
 int list(const std::optional<std::string>& identifier) {
-    for (const json& entry : entries(registryPath())) {
+    const json registered = entries(registryPath());
+    for (size_t index = 0; index < registered.size(); ++index) {
+        const json& entry = registered[index];
         const std::string id = textOf(entry, "identifier");
         const std::string path = textOf(entry, "path");
         std::error_code error;
@@ -175,13 +225,16 @@ int list(const std::optional<std::string>& identifier) {
         }
         const std::string version =
             infoText(path, "CFBundleShortVersionString").value_or(std::string("?"));
-        std::printf("    %s(%s)\t%s\n", id.c_str(), version.c_str(), path.c_str());
+        std::printf("%c    %s(%s)\t%s\n", markOf(registered, index), id.c_str(), version.c_str(),
+                    path.c_str());
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 int usage() {
-    std::fputs("usage: pluginkit -a PATH | pluginkit -m [-i IDENTIFIER]\n", stderr);
+    std::fputs("usage: pluginkit -a PATH | pluginkit -e use|ignore|default -i IDENTIFIER | "
+               "pluginkit -m [-i IDENTIFIER]\n",
+               stderr);
     return 64;
 }
 
@@ -193,6 +246,9 @@ int main(int argc, char** argv) {
     }
     if (argc == 4 && std::strcmp(argv[1], "-m") == 0 && std::strcmp(argv[2], "-i") == 0) {
         return list(std::string(argv[3]));
+    }
+    if (argc == 5 && std::strcmp(argv[1], "-e") == 0 && std::strcmp(argv[3], "-i") == 0) {
+        return elect(argv[2], argv[4]);
     }
     if (argc == 2 && std::strcmp(argv[1], "-m") == 0) {
         return list(std::nullopt);

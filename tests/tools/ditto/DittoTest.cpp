@@ -1,3 +1,4 @@
+#include <Archivers.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -5,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <ZipFixture.h>
+#include <optional>
 #include <platform/SystemTools.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -56,7 +58,59 @@ QStringList everythingIn(const QString& folder) {
     return found;
 }
 
+// Decomposed (as macOS hands names to archivers) and composed forms of the same names.
+const QString decomposedFolder = QString::fromUtf8("Pla\u0301tano U\u0308ber");
+const QString decomposedFile = QString::fromUtf8("Cafe\u0301.txt");
+const QString composedFile = QString::fromUtf8("Caf\u00e9.txt");
+
+// An AppleDouble file as macOS archivers write one: no Finder information, and one extended
+// attribute in the "ATTR" block; `attributeOffset` is where it says the value lies.
+QByteArray appleDouble(const QByteArray& name, const QByteArray& value,
+                       std::optional<quint32> attributeOffset = {}) {
+    const auto be32 = [](QByteArray& out, quint32 v) {
+        for (int shift : {24, 16, 8, 0}) {
+            out.append(char((v >> shift) & 0xff));
+        }
+    };
+    const auto be16 = [](QByteArray& out, quint16 v) {
+        out.append(char(v >> 8)).append(char(v & 0xff));
+    };
+    const int entrySize = (11 + int(name.size()) + 1 + 3) & ~3;
+    const quint32 dataStart = 120 + quint32(entrySize);
+    const quint32 total = dataStart + quint32(value.size());
+    QByteArray out;
+    be32(out, 0x00051607);
+    be32(out, 0x00020000);
+    out.append("Mac OS X        ");
+    be16(out, 2);
+    for (quint32 field : {9u, 50u, total - 50, 2u, total, 0u}) {
+        be32(out, field);
+    }
+    out.append(QByteArray(34, '\0')).append("ATTR");
+    for (quint32 field : {0u, total, dataStart, quint32(value.size()), 0u, 0u, 0u}) {
+        be32(out, field);
+    }
+    be16(out, 0);
+    be16(out, 1);
+    be32(out, attributeOffset.value_or(dataStart));
+    be32(out, quint32(value.size()));
+    be16(out, 0);
+    out.append(char(name.size() + 1)).append(name).append('\0');
+    out.append(QByteArray(int(dataStart) - int(out.size()), '\0')).append(value);
+    return out;
+}
+
+QByteArray attributeOf(const QString& path, const char* name) {
+    char value[256];
+    const ssize_t size =
+        ::lgetxattr(QFile::encodeName(path).constData(),
+                    (QByteArrayLiteral("user.") + name).constData(), value, sizeof value);
+    return size < 0 ? QByteArray() : QByteArray(value, int(size));
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Archivers::Shape)
 
 class DittoTest : public QObject {
     Q_OBJECT
@@ -70,6 +124,12 @@ private slots:
     void refusesDamagedArchives();
     void refusesNamesThatAreNotUtf8_data();
     void refusesNamesThatAreNotUtf8();
+    void keepsNamesByteForByte_data();
+    void keepsNamesByteForByte();
+    void foldsAppleDoublesFromArchiversIntoAttributes_data();
+    void foldsAppleDoublesFromArchiversIntoAttributes();
+    void appleDoublesThatFitNothingAreDropped_data();
+    void appleDoublesThatFitNothingAreDropped();
     void unpackingDropsWriteRightsOfOthers();
     void copyingDropsWriteRightsOfOthers();
     void copiesBundleWithModesLinksTimesAndAttributes();
@@ -276,6 +336,105 @@ void DittoTest::refusesNamesThatAreNotUtf8() {
     QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive, dest}), 1);
     // What came before the refused entry may stay; the entry itself was never written.
     QCOMPARE(everythingIn(dest), QStringList({QStringLiteral("App"), QStringLiteral("App/a.txt")}));
+}
+
+void DittoTest::keepsNamesByteForByte_data() {
+    QTest::addColumn<Archivers::Shape>("shape");
+    using Archivers::Shape;
+    QTest::addRow("Info-ZIP") << Shape::infoZip;
+    QTest::addRow("bsdtar") << Shape::bsdtar;
+    QTest::addRow("Python with the UTF-8 flag") << Shape::pythonUtf8;
+    QTest::addRow("Unicode path field") << Shape::pythonUnicodePathField;
+    QTest::addRow("data descriptors") << Shape::pythonDataDescriptors;
+    QTest::addRow("zip64 headers") << Shape::pythonZip64;
+}
+
+// A decomposed name beside its composed twin: any normalisation on the way either renames
+// one or makes them collide.
+void DittoTest::keepsNamesByteForByte() {
+    QFETCH(Archivers::Shape, shape);
+    QTemporaryDir root;
+    const QString source = root.filePath(QStringLiteral("source"));
+    const QString folder = source + u'/' + decomposedFolder;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFile(folder + u'/' + decomposedFile, "decomposed"));
+    QVERIFY(writeFile(folder + u'/' + composedFile, "composed"));
+    QVERIFY(QFile::link(decomposedFile, folder + QStringLiteral("/link")));
+    const QString archive = root.filePath(QStringLiteral("names.zip"));
+    QVERIFY(Archivers::zip(shape, source, archive));
+    const QString dest = root.filePath(QStringLiteral("dest"));
+
+    QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive, dest}), 0);
+    QCOMPARE(everythingIn(dest), everythingIn(source));
+    QCOMPARE(contents(dest + u'/' + decomposedFolder + u'/' + decomposedFile), "decomposed");
+    QCOMPARE(contents(dest + u'/' + decomposedFolder + u'/' + composedFile), "composed");
+    QCOMPARE(linkTarget(dest + u'/' + decomposedFolder + QStringLiteral("/link")), decomposedFile);
+}
+
+void DittoTest::foldsAppleDoublesFromArchiversIntoAttributes_data() {
+    QTest::addColumn<Archivers::Shape>("shape");
+    QTest::addRow("._ files beside the real ones") << Archivers::Shape::pythonAppleDoubleBeside;
+    QTest::addRow("a __MACOSX folder") << Archivers::Shape::pythonMacosxFolder;
+}
+
+void DittoTest::foldsAppleDoublesFromArchiversIntoAttributes() {
+    QFETCH(Archivers::Shape, shape);
+    QTemporaryDir root;
+    const QString source = root.filePath(QStringLiteral("source"));
+    const QString folder = source + u'/' + decomposedFolder;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFile(folder + u'/' + decomposedFile, "decomposed"));
+    QVERIFY(writeFile(folder + QStringLiteral("/locked.txt"), "read only"));
+    QVERIFY(::chmod(QFile::encodeName(folder + QStringLiteral("/locked.txt")).constData(), 0444) ==
+            0);
+    const QString archive = root.filePath(QStringLiteral("doubles.zip"));
+    QVERIFY(Archivers::zip(shape, source, archive));
+    const QString dest = root.filePath(QStringLiteral("dest"));
+
+    QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive, dest}), 0);
+    QCOMPARE(everythingIn(dest), everythingIn(source));
+    for (const QString& entry : everythingIn(dest)) {
+        QCOMPARE(attributeOf(dest + u'/' + entry, Archivers::appleDoubleAttribute),
+                 QByteArray(Archivers::appleDoubleValue));
+        QCOMPARE(attributeOf(dest + u'/' + entry, "com.apple.FinderInfo").left(8), "TEXTVLKR");
+    }
+    QCOMPARE(modeOf(dest + u'/' + decomposedFolder + QStringLiteral("/locked.txt")), 0444);
+}
+
+void DittoTest::appleDoublesThatFitNothingAreDropped_data() {
+    QTest::addColumn<QString>("sidecar");
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray good = appleDouble("com.velkaro.origin", "x");
+    QTest::addRow("owner missing") << QStringLiteral("App/._gone.txt") << good;
+    QTest::addRow("owner is a link") << QStringLiteral("App/._link") << good;
+    QTest::addRow("not AppleDouble") << QStringLiteral("App/._a.txt") << QByteArray("junk");
+    QTest::addRow("value outside the file")
+        << QStringLiteral("App/._a.txt") << appleDouble("com.velkaro.origin", "x", 1u << 30);
+    QTest::addRow("larger than any attribute")
+        << QStringLiteral("App/._a.txt")
+        << appleDouble("com.velkaro.origin", QByteArray(2 * 1024 * 1024, 'x'));
+    QTest::addRow("AppleDouble of a __MACOSX entry")
+        << QStringLiteral("__MACOSX/App/.___MACOSX") << good;
+    QTest::addRow("other file in __MACOSX") << QStringLiteral("__MACOSX/App/notes") << good;
+}
+
+void DittoTest::appleDoublesThatFitNothingAreDropped() {
+    QFETCH(QString, sidecar);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir root;
+    ZipFixture zip;
+    zip.folder(QStringLiteral("App"))
+        .file(QStringLiteral("App/a.txt"), "a")
+        .symlink(QStringLiteral("App/link"), QStringLiteral("a.txt"))
+        .file(sidecar, bytes);
+    const QString archive = root.filePath(QStringLiteral("doubles.zip"));
+    QVERIFY(zip.write(archive));
+    const QString dest = root.filePath(QStringLiteral("dest"));
+
+    QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive, dest}), 0);
+    QCOMPARE(everythingIn(dest), QStringList({QStringLiteral("App"), QStringLiteral("App/a.txt"),
+                                              QStringLiteral("App/link")}));
+    QCOMPARE(attributeOf(dest + QStringLiteral("/App/a.txt"), "com.velkaro.origin"), QByteArray());
 }
 
 void DittoTest::unpackingDropsWriteRightsOfOthers() {

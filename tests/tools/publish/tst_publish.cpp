@@ -324,6 +324,32 @@ const QList<Refusal>& refusals() {
              });
          },
          u"the path x/../Synth.app leaves the archive"_s},
+        {"product whose part is the program's own bundle",
+         [](PublishTest& t) {
+             t.editDescription([](QJsonObject& d) {
+                 QJsonArray products = d[u"products"_s].toArray();
+                 QJsonObject synth = products[0].toObject();
+                 synth[u"parts"_s] =
+                     QJsonArray{QJsonObject{{u"path"_s, u"Velkaro Ostrel.app"_s},
+                                            {u"bundleID"_s, u"com.velkaroaudio.synth"_s}}};
+                 products[0] = synth;
+                 d[u"products"_s] = products;
+             });
+         },
+         u"synth: the path Velkaro Ostrel.app would replace or remove the program itself"_s},
+        {"product replacing the program's own bundle",
+         [](PublishTest& t) {
+             t.editDescription([](QJsonObject& d) {
+                 QJsonArray products = d[u"products"_s].toArray();
+                 QJsonObject synth = products[0].toObject();
+                 synth[u"replaces"_s] =
+                     QJsonArray{QJsonObject{{u"path"_s, u"velkaro ostrel.app"_s},
+                                            {u"bundleID"_s, u"com.velkaroaudio.ostrel"_s}}};
+                 products[0] = synth;
+                 d[u"products"_s] = products;
+             });
+         },
+         u"synth: the path velkaro ostrel.app would replace or remove the program itself"_s},
         {"program's own bundle of another build",
          [](PublishTest& t) {
              t.editDescription([](QJsonObject& d) {

@@ -67,13 +67,14 @@ void StandInsTest::pluginRegistry() {
     const QString fx = plugin(u"FX"_s, u"com.velkaro.fx"_s);
     QCOMPARE(run(u"pluginkit"_s, {u"-a"_s, au}).exitCode, 0);
     QCOMPARE(run(u"pluginkit"_s, {u"-a"_s, fx}).exitCode, 0);
-    // Adding the same bundle again does not list it twice.
+    // Adding the same bundle again does not list it twice. With no election, the first
+    // column (the election mark) is a space.
     QCOMPARE(run(u"pluginkit"_s, {u"-a"_s, au}).exitCode, 0);
 
     const ChildProcess::Result listing =
         run(u"pluginkit"_s, {u"-m"_s, u"-i"_s, u"com.velkaro.au"_s});
     QCOMPARE(listing.exitCode, 0);
-    QCOMPARE(listing.output, "    com.velkaro.au(2.5)\t" + QFile::encodeName(au) + "\n");
+    QCOMPARE(listing.output, "     com.velkaro.au(2.5)\t" + QFile::encodeName(au) + "\n");
     QCOMPARE(run(u"pluginkit"_s, {u"-m"_s, u"-i"_s, u"com.velkaro"_s}).output, QByteArray());
 
     // A bundle without an identifier is refused and nothing is recorded for it.
@@ -150,7 +151,7 @@ void StandInsTest::pluginRegistryWithstandsHostileLists() {
     const ChildProcess::Result listed =
         run(u"pluginkit"_s, {u"-m"_s, u"-i"_s, u"com.velkaro.au"_s});
     QVERIFY(listed.exitedNormally);
-    QCOMPARE(listed.output, "    com.velkaro.au(?)\t" + QFile::encodeName(au) + "\n");
+    QCOMPARE(listed.output, "     com.velkaro.au(?)\t" + QFile::encodeName(au) + "\n");
 }
 
 void StandInsTest::applicationDatabase() {

@@ -1,8 +1,11 @@
 #include "ZipUnpacker.h"
 
+#include "AppleDouble.h"
 #include "ArchiveCopy.h"
 #include "ArchiveHandles.h"
+#include "AttributeWriter.h"
 #include "PathRules.h"
+#include "RawNameSource.h"
 #include "ToolFailure.h"
 #include "TreeCopier.h"
 
@@ -10,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <platform/BoundedFile.h>
 #include <platform/Utf8.h>
 #include <sys/stat.h>
@@ -18,9 +22,6 @@
 namespace {
 
 using ArchiveCopy::fail;
-
-// Large enough that reading costs few system calls, small enough to keep memory flat.
-constexpr std::size_t readBlockSize = 256 * 1024;
 
 // Entries are written by relative name from inside the folder, so that libarchive's own
 // checks cover every component below it: absolute names, ".." and writing through a link.
@@ -70,6 +71,59 @@ bool isEmptyZip(int archive) {
     return size == 22 && std::memcmp(record, endOfArchive, 22) == 0;
 }
 
+// The bytes of the current entry, or none when it holds more than `limit`.
+std::optional<std::string> dataUpTo(archive* reader, std::size_t limit, const std::string& name) {
+    std::string data;
+    char chunk[64 * 1024];
+    for (;;) {
+        const la_ssize_t got = archive_read_data(reader, chunk, sizeof chunk);
+        if (got < 0) {
+            fail(reader, "can't read " + name);
+        }
+        if (got == 0) {
+            return data;
+        }
+        if (data.size() + std::size_t(got) > limit) {
+            return std::nullopt;
+        }
+        data.append(chunk, std::size_t(got));
+    }
+}
+
+// A second pass, once every entry is in place whatever the archive's order: each AppleDouble
+// file's attributes go onto the entry it belongs to; one without such an entry is dropped.
+void foldAppleDoubles(RawNameSource& source, const std::string& archivePath) {
+    ArchiveReader reader(archive_read_new());
+    archive_read_support_format_zip_seekable(reader.get());
+    if (source.openIn(reader.get()) != ARCHIVE_OK) {
+        fail(reader.get(), "can't open " + archivePath);
+    }
+    archive_entry* entry = nullptr;
+    for (;;) {
+        const int status = archive_read_next_header(reader.get(), &entry);
+        if (status == ARCHIVE_EOF) {
+            return;
+        }
+        if (status < ARCHIVE_WARN) {
+            fail(reader.get(), "can't read " + archivePath);
+        }
+        const char* rawName = archive_entry_pathname(entry);
+        const std::string name = rawName ? rawName : "";
+        const std::optional<std::string> owner = AppleDouble::ownerOf(name);
+        if (!owner || archive_entry_filetype(entry) != AE_IFREG) {
+            continue;
+        }
+        const std::optional<std::string> bytes =
+            dataUpTo(reader.get(), AppleDouble::largestFile, name);
+        if (!bytes) {
+            continue;
+        }
+        if (const auto attributes = AppleDouble::attributes(*bytes)) {
+            AttributeWriter::apply(*owner, *attributes);
+        }
+    }
+}
+
 // The archive, opened once as a regular file reached without a link at its name: a pipe there
 // would hold the tool and a link could swap in another file than the one checked.
 class ArchiveFile {
@@ -103,7 +157,8 @@ void unpack(const std::string& archivePath, const std::string& folder) {
     // Only the reader that starts from the central directory at the end: reading the entries
     // one after another from the front would accept an archive whose end was cut off.
     archive_read_support_format_zip_seekable(reader.get());
-    if (archive_read_open_fd(reader.get(), archive.fd(), readBlockSize) != ARCHIVE_OK) {
+    RawNameSource source(archive.fd(), archivePath);
+    if (source.openIn(reader.get()) != ARCHIVE_OK) {
         if (!isEmptyZip(archive.fd())) {
             fail(reader.get(), "can't open " + archivePath);
         }
@@ -133,12 +188,17 @@ void unpack(const std::string& archivePath, const std::string& folder) {
             continue;
         }
         checkEntry(entry, name);
+        // AppleDouble files and "__MACOSX" folders become attributes below, never files.
+        if (AppleDouble::isMetadata(name)) {
+            continue;
+        }
         ArchiveCopy::writeEntry(reader.get(), writer.get(), entry, name, "unpack");
     }
     // Folder modes and times are set here, after their contents were written.
     if (archive_write_close(writer.get()) < ARCHIVE_WARN) {
         fail(writer.get(), "can't finish unpacking into " + folder);
     }
+    foldAppleDoubles(source, archivePath);
 }
 
 } // namespace ZipUnpacker
