@@ -3,11 +3,11 @@
 #include "CodeManifest.h"
 #include "CodeSignatureLayout.h"
 #include "OpenSslHandles.h"
+#include "ReplacedFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -16,8 +16,8 @@ QString pathIn(const QString& folder, std::string_view name) {
 }
 
 void write(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!ReplacedFile::write(QFile::encodeName(path).constData(),
+                             std::string_view(bytes.constData(), std::size_t(bytes.size())))) {
         throw CodeSigningError(QStringLiteral("cannot write %1").arg(path));
     }
 }

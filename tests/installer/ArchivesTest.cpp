@@ -111,8 +111,20 @@ void ArchivesTest::digestOfMissingFileIsSystemError() {
     QCOMPARE(outcome([&] { Installer::sha256(missing); }),
              QStringLiteral("system error: ") + missing +
                  QStringLiteral(": No such file or directory"));
+    // A folder, a link or a pipe at the name is refused without being followed or waited on.
     QCOMPARE(outcome([&] { Installer::sha256(folder.path()); }),
-             QStringLiteral("system error: ") + folder.path() + QStringLiteral(": Is a directory"));
+             QStringLiteral("system error: ") + folder.path() +
+                 QStringLiteral(": not a regular file"));
+    const QString link = folder.filePath(QStringLiteral("link.zip"));
+    const QString target = folder.filePath(QStringLiteral("target.zip"));
+    QVERIFY(writeFile(target, "PK"));
+    QVERIFY(QFile::link(target, link));
+    QCOMPARE(outcome([&] { Installer::sha256(link); }),
+             QStringLiteral("system error: ") + link + QStringLiteral(": not a regular file"));
+    const QString pipe = folder.filePath(QStringLiteral("pipe.zip"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QCOMPARE(outcome([&] { Installer::sha256(pipe); }),
+             QStringLiteral("system error: ") + pipe + QStringLiteral(": not a regular file"));
 }
 
 void ArchivesTest::unzipUnpacksWholeArchive() {

@@ -43,6 +43,16 @@ void InstallerVocabularyTest::errorSentences_data() {
     QTest::addRow("can't write")
         << InstallError::cantWrite(u"/Applications"_s)
         << u"Ostrel can't write to /Applications. This Mac account may need to be an administrator."_s;
+    QTest::addRow("the program's own folder")
+        << InstallError::ownFolder(u"/Users/ann/Library/Application Support/Velkaro Ostrel"_s)
+        << u"Ostrel can't write to its own folder /Users/ann/Library/Application Support/Velkaro "
+           "Ostrel. Check that the disk isn't full and that you can change that folder, then try "
+           "again."_s;
+    QTest::addRow("something in the way of its own file")
+        << InstallError::inTheWay(u"/Users/ann/Library/Application Support/Velkaro Ostrel/"
+                                  "install.lock"_s)
+        << u"Ostrel can't use /Users/ann/Library/Application Support/Velkaro Ostrel/install.lock "
+           "because something else is in its place. Move it to the Trash and try again."_s;
     QTest::addRow("step failed") << InstallError::stepFailed(InstallError::unpackFailedMessage())
                                  << u"A download couldn't be unpacked. Try again."_s;
     QTest::addRow("not listed")
