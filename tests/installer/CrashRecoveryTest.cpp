@@ -141,6 +141,7 @@ private slots:
         QVERIFY(QDir().mkpath(temporary()));
         // The child inherits it: downloads and their recovery stay inside this test's folder.
         qputenv("TMPDIR", QFile::encodeName(temporary()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(path(u"data"_s)));
         places = {path(u"Applications"_s), path(u"Packs"_s), path(u"Support"_s), true};
     }
 

@@ -76,7 +76,10 @@ public:
                        m_dir.filePath(QStringLiteral("Applications")),
                        m_dir.filePath(QStringLiteral("Music/Velkaro Audio/Packs")),
                        m_dir.filePath(QStringLiteral("Library/Application Support/Velkaro Ostrel")),
-                       true} {}
+                       true} {
+        // A folder that goes to the Trash goes to this home's, never the real user's.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataFolder()));
+    }
 
     Places places;
     Installer installer() const {
@@ -85,6 +88,7 @@ public:
         return installer;
     }
     QString zip() const { return m_dir.filePath(QStringLiteral("download.zip")); }
+    QString dataFolder() const { return m_dir.filePath(QStringLiteral("data")); }
     QString pack(const QString& name = packName) const {
         return places.packs + QLatin1Char('/') + name;
     }
@@ -540,8 +544,7 @@ void PacksTest::aFolderNoRecordListsGoesToTheTrash() {
     QFETCH(QByteArray, records);
     QFETCH(bool, trashed);
     Home home;
-    const QString data = QFileInfo(home.places.packs).path() + u"/data"_s;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    const QString data = home.dataFolder();
     const QString mine = QFileInfo(home.places.packs).path() + u"/Mine"_s;
     QVERIFY(QDir().mkpath(mine));
     QVERIFY(writeFile(mine + u"/take.wav"_s, "my take"));

@@ -17,6 +17,8 @@ RackHarness::RackHarness(LocalHttpServer::Transport transport) : server(transpor
     QDir(temp.path()).mkpath(QStringLiteral("tmp"));
     // Downloads land in the temporary folder; each test gets one of its own.
     qputenv("TMPDIR", QFile::encodeName(tempFolder()));
+    // A pack folder that goes to the Trash goes to this test's, never the real user's.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(temp.filePath(QStringLiteral("data"))));
 }
 
 QString RackHarness::tempFolder() const {

@@ -463,7 +463,6 @@ private slots:
         QFETCH(bool, laterFailure);
         RackHarness harness;
         const QString data = harness.temp.filePath(QStringLiteral("data"));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
         const QString mine = harness.places().packs + QStringLiteral("/bass");
         BundleFixture::writeFile(mine + QStringLiteral("/take.wav"), "my take");
         QJsonArray products{harness.pack(QStringLiteral("bass"))};
