@@ -9,8 +9,8 @@
 #include <TreeSnapshot.h>
 #include <installer/InstallError.h>
 #include <installer/Installer.h>
-#include <rack/InstallStep.h>
 #include <rack/CarriedNotes.h>
+#include <rack/InstallStep.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
