@@ -19,6 +19,7 @@ enum class Kind {
     records,          // the install records
     state,            // the highest accepted "published"
     journal,          // a placement journal
+    notes,            // a run's notes kept across the program's relaunch
     catalog,          // "catalog.json", as large as the program fetches
     catalogSignature, // "catalog.sig"
     key,              // a PEM key or certificate
@@ -44,6 +45,8 @@ constexpr std::size_t largest(Kind kind) {
         return 4 * kib;
     case Kind::journal:
         return 64 * kib;
+    case Kind::notes:
+        return 256 * kib;
     case Kind::catalog:
         return 16 * mib;
     case Kind::catalogSignature:

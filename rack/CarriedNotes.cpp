@@ -5,54 +5,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <cerrno>
-#include <fcntl.h>
 #include <installer/DurableFile.h>
-#include <sys/stat.h>
+#include <platform/BoundedFileBytes.h>
 #include <unistd.h>
 
 namespace {
 
 QString pathIn(const QString& support) {
     return QDir(support).filePath(CarriedNotes::fileName());
-}
-
-// The file's bytes when it is a regular file, not a link, of at most the largest size; a pipe
-// or device planted there is never waited on.
-std::optional<QByteArray> boundedBytes(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    std::optional<QByteArray> bytes;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        info.st_size <= CarriedNotes::largestFile) {
-        // One byte more than the bound tells a file that grew while it was read.
-        QByteArray read(qsizetype(CarriedNotes::largestFile) + 1, '\0');
-        qsizetype got = 0;
-        for (;;) {
-            const ssize_t count = ::read(fd, read.data() + got, size_t(read.size() - got));
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count < 0) {
-                break;
-            }
-            got += count;
-            if (count == 0) {
-                read.resize(got);
-                bytes = read;
-                break;
-            }
-            if (got == read.size()) {
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    return bytes;
 }
 
 } // namespace
@@ -75,7 +35,8 @@ bool keep(const QString& support, const QStringList& notes, std::int64_t now) {
 }
 
 std::optional<QStringList> read(const QString& support, std::int64_t now) {
-    const std::optional<QByteArray> bytes = boundedBytes(pathIn(support));
+    const std::optional<QByteArray> bytes =
+        BoundedFile::bytesOf(pathIn(support), BoundedFile::Kind::notes);
     if (!bytes) {
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <platform/BoundedFile.h>
 
 // The "ALL IN" notes of a run that ends by relaunching the program after its own update: kept
 // in a small file in the support folder just before the relaunch, and shown by the copy that
@@ -15,7 +16,8 @@ namespace CarriedNotes {
 QString fileName();
 
 // A file larger than this was not written by us and is not read.
-inline constexpr std::int64_t largestFile = 256 * 1024;
+inline constexpr std::int64_t largestFile =
+    std::int64_t(BoundedFile::largest(BoundedFile::Kind::notes));
 // How long after it was written the next start may still show it, in seconds.
 inline constexpr std::int64_t freshFor = 10 * 60;
 
