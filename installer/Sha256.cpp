@@ -1,12 +1,11 @@
 #include "Installer.h"
+#include "Sha256Digest.h"
 #include "SystemError.h"
 
 #include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
-#include <openssl/evp.h>
 #include <platform/BoundedFile.h>
 #include <unistd.h>
 #include <vector>
@@ -19,10 +18,6 @@ constexpr std::size_t chunkSize = 1024 * 1024;
 SystemError fileError(const QString& file, int error) {
     return SystemError(file + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
 }
-
-struct DigestFree {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
 
 class OpenFile {
 public:
@@ -52,11 +47,8 @@ QString Installer::sha256(const QString& file) {
     const OpenFile input(descriptor);
     ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    std::unique_ptr<EVP_MD_CTX, DigestFree> context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
-        throw SystemError(QStringLiteral("SHA-256 is not available"));
-    }
-    std::vector<unsigned char> chunk(chunkSize);
+    Sha256Digest digest;
+    std::vector<char> chunk(chunkSize);
     for (;;) {
         const ssize_t got = ::read(descriptor, chunk.data(), chunk.size());
         if (got < 0) {
@@ -68,11 +60,7 @@ QString Installer::sha256(const QString& file) {
         if (got == 0) {
             break;
         }
-        EVP_DigestUpdate(context.get(), chunk.data(), std::size_t(got));
+        digest.add(chunk.data(), got);
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context.get(), digest, &length);
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
+    return digest.finish();
 }

@@ -11,6 +11,7 @@
 #include <QNetworkRequest>
 #include <QScopeGuard>
 #include <QUuid>
+#include <installer/Sha256Digest.h>
 
 QString Download::freshPath() {
     const QString folder = QDir::tempPath();
@@ -24,8 +25,8 @@ QString Download::freshPath() {
                                  QStringLiteral(".zip"));
 }
 
-QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
-                                   std::shared_ptr<StopToken> stop, TransferLimits limits) {
+QCoro::Task<DownloadedFile> Download::get(QString address, OnBytes onBytes,
+                                          std::shared_ptr<StopToken> stop, TransferLimits limits) {
     using Case = DownloadError::Case;
     const QUrl url(address, QUrl::StrictMode);
     if (address.isEmpty() || !url.isValid() || url.isRelative()) {
@@ -36,7 +37,7 @@ QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
     }
 
     // The fresh name is ours alone (the file must not exist yet), so the body is written to it
-    // directly and the file removed on every way out but success. It is read back at once and
+    // directly and the file removed on every way out but success. It is unpacked at once and
     // never kept, so it is not forced to disk: for a large archive that would cost more than
     // the transfer itself.
     const QString target = freshPath();
@@ -62,11 +63,16 @@ QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
         new QNetworkAccessManager, [](QNetworkAccessManager* m) { m->deleteLater(); });
     QNetworkReply* reply = manager->get(ReplyBody::request(url, limits));
 
+    // Each call makes its own digest, so a download started again never carries bytes of an
+    // earlier attempt. Only the decoded bytes of the final answer reach the sink, which are
+    // exactly the bytes the file holds.
+    Sha256Digest digest;
     std::int64_t written = 0;
     const ReplyBody::Sink write = [&](const char* data, qint64 size) {
         if (file.write(data, size) != size) {
             return false;
         }
+        digest.add(data, size);
         written += size;
         if (onBytes) {
             onBytes(written);
@@ -120,5 +126,5 @@ QCoro::Task<QString> Download::get(QString address, OnBytes onBytes,
         throw DownloadError(Case::cantSave, file.errorString());
     }
     complete = true;
-    co_return target;
+    co_return DownloadedFile{target, digest.finish()};
 }

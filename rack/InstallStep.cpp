@@ -19,10 +19,11 @@ QString movedToTrash(const QString& folderName, const QString& inTrash) {
            inTrash;
 }
 
-Outcome run(const Installer& installer, const CatalogItem& item, const QString& zip,
+Outcome run(const Installer& installer, const CatalogItem& item, const DownloadedFile& archive,
             const std::optional<QString>& destination) {
+    const QString& zip = archive.path;
     try {
-        if (Installer::sha256(zip).toLower() != item.file.sha256.toLower()) {
+        if (archive.sha256.toLower() != item.file.sha256.toLower()) {
             throw InstallError::damaged(item.name);
         }
         if (item.kind == CatalogItem::Kind::pack) {

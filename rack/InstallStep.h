@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DownloadedFile.h"
+
 #include <QString>
 #include <catalog/Catalog.h>
 #include <installer/Installer.h>
@@ -18,8 +20,9 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-// Installs `item` from the downloaded `zip`.
-Outcome run(const Installer& installer, const CatalogItem& item, const QString& zip,
+// Installs `item` from the downloaded `archive`. The archive is judged by the digest taken
+// while it arrived, before anything of it is unpacked; the file is not read for it again.
+Outcome run(const Installer& installer, const CatalogItem& item, const DownloadedFile& archive,
             const std::optional<QString>& destination);
 
 // What the finish says about a folder of the pack's name that was not ours: it went to the

@@ -223,7 +223,7 @@ QCoro::Task<> Rack::runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopT
                 self->setProgress(static_cast<double>(done + bytes) / total);
             }
         };
-        QString zip;
+        DownloadedFile zip;
         std::optional<QString> failure;
         std::optional<DownloadError> downloadError;
         TransferLimits limits = run->limits;
@@ -237,8 +237,8 @@ QCoro::Task<> Rack::runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopT
             failure = InstallStep::downloadFailed(item.name);
         }
         if (!self) {
-            if (!zip.isEmpty()) {
-                QFile::remove(zip);
+            if (!zip.path.isEmpty()) {
+                QFile::remove(zip.path);
             }
             co_return;
         }
@@ -260,7 +260,7 @@ QCoro::Task<> Rack::runJob(std::shared_ptr<const Run> run, std::shared_ptr<StopT
             return InstallStep::run(installer, item, zip, destination);
         });
         const InstallStep::Outcome outcome = co_await step;
-        QFile::remove(zip);
+        QFile::remove(zip.path);
         if (!self) {
             co_return;
         }

@@ -26,7 +26,7 @@ QCoro::Task<int> get(QString url, std::int64_t size) {
     limits.maximumBytes = size;
     auto download = Download::get(
         url, [&bytes](std::int64_t written) { bytes = written; }, {}, limits);
-    QString file;
+    DownloadedFile file;
     try {
         file = co_await std::move(download);
     } catch (const std::exception& error) {
@@ -35,7 +35,7 @@ QCoro::Task<int> get(QString url, std::int64_t size) {
     }
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const qint64 growth = statusBytes("VmHWM") - baseline;
-    QFile::remove(file);
+    QFile::remove(file.path);
     std::printf("%.3f %lld %lld\n", seconds, static_cast<long long>(bytes),
                 static_cast<long long>(growth));
     co_return 0;

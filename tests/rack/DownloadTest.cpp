@@ -2,6 +2,7 @@
 #include <LocalHttpServer.h>
 #include <LocalTlsServer.h>
 #include <QCoroTask>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -20,6 +21,7 @@ namespace {
 
 struct Outcome {
     std::optional<QString> file;
+    std::optional<QString> sha256; // the digest the download took as it wrote
     std::optional<DownloadError> error;
     QList<std::int64_t> reports;
 };
@@ -31,6 +33,10 @@ QByteArray randomBytes(qsizetype size) {
         byte = static_cast<char>(generator.generate() & 0xff);
     }
     return bytes;
+}
+
+QString sha256Of(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
 QByteArray contents(const QString& path) {
@@ -61,7 +67,9 @@ class DownloadTest : public QObject {
         // across the suspension.
         auto download = Download::get(address, onBytes, stop, limits);
         try {
-            outcome.file = co_await std::move(download);
+            const DownloadedFile saved = co_await std::move(download);
+            outcome.file = saved.path;
+            outcome.sha256 = saved.sha256;
         } catch (const DownloadError& error) {
             outcome.error = error;
         }
@@ -133,6 +141,8 @@ private slots:
                     .match(saved.fileName())
                     .hasMatch());
         QCOMPARE(contents(*outcome.file), m_archive);
+        // Encoded or not, the digest is of the bytes the file holds.
+        QCOMPARE(outcome.sha256, sha256Of(m_archive));
         QCOMPARE(leftovers(), QStringList{saved.fileName()});
 
         QVERIFY(outcome.reports.size() > 1);
@@ -144,8 +154,11 @@ private slots:
 
     void followsRedirectsToTheFinalAnswer() {
         m_server->route(QStringLiteral("/a.zip"), LocalHttpServer::Reply::ok(m_archive));
-        m_server->route(QStringLiteral("/moved.zip"),
-                        LocalHttpServer::Reply::redirect(m_server->url(QStringLiteral("/a.zip"))));
+        // A redirect with a body of its own: neither the file nor its digest may take it.
+        LocalHttpServer::Reply moved =
+            LocalHttpServer::Reply::redirect(m_server->url(QStringLiteral("/a.zip")));
+        moved.body = "<html>moved</html>";
+        m_server->route(QStringLiteral("/moved.zip"), moved);
         m_server->route(
             QStringLiteral("/old.zip"),
             LocalHttpServer::Reply::redirect(m_server->url(QStringLiteral("/moved.zip")), 301));
@@ -154,6 +167,7 @@ private slots:
 
         QVERIFY2(outcome.file, outcome.error ? outcome.error->what() : "");
         QCOMPARE(contents(*outcome.file), m_archive);
+        QCOMPARE(outcome.sha256, sha256Of(m_archive));
         QCOMPARE(outcome.reports.last(), m_archive.size());
         // The network layer may send a request again when it went out on a connection the
         // server was closing; the chain itself is walked in order.

@@ -1,9 +1,12 @@
 #include "RackHarness.h"
 
 #include <BundleFixture.h>
+#include <ContentEncoding.h>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 #include <TreeSnapshot.h>
@@ -141,6 +144,104 @@ private slots:
 
         QCOMPARE(rack.notice(), std::nullopt);
         QVERIFY(packInstalled(harness, QStringLiteral("bass")));
+    }
+
+    // The archive is checked against the digest taken while it arrived: the decoded bytes
+    // that were written, and only those of the download that ended.
+    void anArchiveIsJudgedByWhatArrived_data() {
+        QTest::addColumn<QString>("served");
+        QTest::addColumn<bool>("installs");
+        QTest::addRow("sent gzip-encoded, judged decoded") << QStringLiteral("gzip") << true;
+        QTest::addRow("one byte changed on the way") << QStringLiteral("changed") << false;
+        QTest::addRow("cut off half way, then started again") << QStringLiteral("again") << true;
+    }
+
+    void anArchiveIsJudgedByWhatArrived() {
+        QFETCH(QString, served);
+        QFETCH(bool, installs);
+        RackHarness harness;
+        const QJsonObject item = harness.pack(QStringLiteral("bass"));
+        QFile zip(harness.temp.filePath(QStringLiteral("bass.zip")));
+        QVERIFY(zip.open(QIODevice::ReadOnly));
+        const QByteArray bytes = zip.readAll();
+        const QString path = QStringLiteral("/files/bass.zip");
+        if (served == QLatin1String("gzip")) {
+            harness.server.route(path, LocalHttpServer::Reply::ok(ContentEncoding::gzip(bytes))
+                                           .withHeader("Content-Encoding: gzip"));
+        } else if (served == QLatin1String("changed")) {
+            QByteArray changed = bytes;
+            changed[changed.size() / 2] = static_cast<char>(changed[changed.size() / 2] ^ 1);
+            harness.server.route(path, LocalHttpServer::Reply::ok(changed));
+        } else {
+            harness.server.route(path,
+                                 LocalHttpServer::Reply::ok(bytes).droppingAfter(bytes.size() / 2));
+        }
+        harness.serveCatalog(catalogOf({item}));
+        Rack rack(harness.options());
+        QVERIFY(refreshed(rack));
+
+        if (served == QLatin1String("again")) {
+            rack.start();
+            QVERIFY(runEnded(rack));
+            QCOMPARE(rack.notice(),
+                     (Rack::Notice{QStringLiteral("NOT FINISHED"),
+                                   InstallStep::downloadFailed(QStringLiteral("bass"))}));
+            // The half that came the first time must not count in the second digest.
+            harness.server.route(path, LocalHttpServer::Reply::ok(bytes));
+            rack.clearNotice();
+            if (!rack.ticked().contains(QStringLiteral("bass"))) {
+                rack.toggle(QStringLiteral("bass"));
+            }
+        }
+        rack.start();
+        QVERIFY(runEnded(rack));
+
+        if (installs) {
+            QCOMPARE(rack.notice(), std::nullopt);
+        } else {
+            QCOMPARE(rack.notice(), (Rack::Notice{QStringLiteral("NOT FINISHED"),
+                                                  InstallStep::damaged(QStringLiteral("bass"))}));
+        }
+        QCOMPARE(packInstalled(harness, QStringLiteral("bass")), installs);
+        QCOMPARE(harness.leftovers(), QStringList());
+    }
+
+    // What is on disk by the time of the check does not decide: an archive that arrived
+    // damaged stays damaged even when the right bytes are at its path since.
+    void theDigestTakenOnArrivalDecides_data() {
+        QTest::addColumn<QString>("arrived");
+        QTest::addColumn<bool>("installs");
+        QTest::addRow("arrived whole") << QStringLiteral("whole") << true;
+        QTest::addRow("arrived damaged, right bytes on disk since")
+            << QStringLiteral("damaged") << false;
+    }
+
+    void theDigestTakenOnArrivalDecides() {
+        QFETCH(QString, arrived);
+        QFETCH(bool, installs);
+        RackHarness harness;
+        const QJsonObject entry = harness.pack(QStringLiteral("bass"));
+        const CatalogItem item =
+            Catalog::read(QJsonDocument(catalogOf({entry})).toJson()).products.value(0);
+        QCOMPARE(item.id, QStringLiteral("bass"));
+        // The pack's own archive, with the catalog's bytes, stands for the downloaded file.
+        const QString zip = harness.temp.filePath(QStringLiteral("bass.zip"));
+        const QString digest =
+            arrived == QLatin1String("whole")
+                ? item.file.sha256
+                : QString::fromLatin1(
+                      QCryptographicHash::hash("other bytes came", QCryptographicHash::Sha256)
+                          .toHex());
+
+        const InstallStep::Outcome outcome =
+            InstallStep::run(harness.options().installer, item, DownloadedFile{zip, digest}, {});
+
+        if (installs) {
+            QCOMPARE(outcome, InstallStep::Outcome{});
+        } else {
+            QCOMPARE(outcome.failure, InstallStep::damaged(QStringLiteral("bass")));
+        }
+        QCOMPARE(packInstalled(harness, QStringLiteral("bass")), installs);
     }
 
     void stopDuringADownload() {
