@@ -1,6 +1,7 @@
 #include "Download.h"
 
 #include "AnswerFault.h"
+#include "BackgroundDigest.h"
 #include "DownloadError.h"
 #include "ReplyBody.h"
 
@@ -11,8 +12,6 @@
 #include <QNetworkRequest>
 #include <QScopeGuard>
 #include <QUuid>
-#include <installer/Sha256Digest.h>
-
 QString Download::freshPath() {
     const QString folder = QDir::tempPath();
     // A temporary folder that does not exist reads as no path at all, which would put the
@@ -65,8 +64,9 @@ QCoro::Task<DownloadedFile> Download::get(QString address, OnBytes onBytes,
 
     // Each call makes its own digest, so a download started again never carries bytes of an
     // earlier attempt. Only the decoded bytes of the final answer reach the sink, which are
-    // exactly the bytes the file holds.
-    Sha256Digest digest;
+    // exactly the bytes the file holds. It is hashed on a thread of its own, beside the
+    // transfer.
+    BackgroundDigest digest;
     std::int64_t written = 0;
     const ReplyBody::Sink write = [&](const char* data, qint64 size) {
         if (file.write(data, size) != size) {

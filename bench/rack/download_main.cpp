@@ -3,7 +3,8 @@
 //   bench_rack_download serve FILE   serves FILE at /archive.zip and prints the port
 //   bench_rack_download get URL SIZE downloads URL with Download::get, with every check the
 //                                    install run makes (SIZE is the catalog's size), and
-//                                    prints "seconds bytes peak-growth-bytes"
+//                                    prints "seconds bytes peak-growth-bytes sha256", the
+//                                    digest being the one taken while the bytes arrived
 
 #include "ProcessMemory.h"
 
@@ -36,8 +37,8 @@ QCoro::Task<int> get(QString url, std::int64_t size) {
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const qint64 growth = statusBytes("VmHWM") - baseline;
     QFile::remove(file.path);
-    std::printf("%.3f %lld %lld\n", seconds, static_cast<long long>(bytes),
-                static_cast<long long>(growth));
+    std::printf("%.3f %lld %lld %s\n", seconds, static_cast<long long>(bytes),
+                static_cast<long long>(growth), qPrintable(file.sha256));
     co_return 0;
 }
 
