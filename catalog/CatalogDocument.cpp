@@ -106,7 +106,8 @@ std::int64_t requiredInteger(const Json& object, std::string_view key) {
 // The publication times: an integer token in range, or a whole number written with a fraction
 // or an exponent (1.797e9, as a maker's script may write it), reads as that number; anything
 // else is absent. An "expires" misread as absent would keep a list good for ever.
-std::optional<std::int64_t> stamp(const Json& object, std::string_view key) {
+std::optional<std::int64_t> stamp(const Json& object, std::string_view key,
+                                  const Reading& reading) {
     const Json* value = valueOf(object, key);
     if (!value) {
         return std::nullopt;
@@ -119,11 +120,14 @@ std::optional<std::int64_t> stamp(const Json& object, std::string_view key) {
             number < limit) {
             return static_cast<std::int64_t>(number);
         }
+        reading.drop(QStringLiteral("the top level"),
+                     Malformed{quoted(key) + QStringLiteral(" is not a whole number")});
         return std::nullopt;
     }
     try {
         return requiredInteger(object, key);
-    } catch (const Malformed&) {
+    } catch (const Malformed& malformed) {
+        reading.drop(QStringLiteral("the top level"), malformed);
         return std::nullopt;
     }
 }
@@ -188,7 +192,9 @@ QList<Record> lenientList(const Json& array, const QString& kind,
                           const QString& within, const Reading& reading) {
     QList<Record> records;
     for (std::size_t index = 0; index < array.size(); ++index) {
-        const QString where = within + nameOf(array[index], kind, index);
+        // The name only goes into a report, so a read that collects none does not make it.
+        const QString where =
+            reading.dropped ? within + nameOf(array[index], kind, index) : QString();
         try {
             records.append(readElement(array[index], where, reading));
         } catch (const Malformed& malformed) {
@@ -306,17 +312,8 @@ Catalog readDocument(const QByteArray& json, const Reading& reading) {
         reading.drop(QStringLiteral("the announcements (\"coming\")"),
                      Malformed{QStringLiteral("\"coming\" is not a list")});
     }
-    for (const char* key : {"published", "expires"}) {
-        try {
-            if (valueOf(document, key)) {
-                (void)requiredInteger(document, key);
-            }
-        } catch (const Malformed& malformed) {
-            reading.drop(QStringLiteral("the top level"), malformed);
-        }
-    }
-    catalog.published = stamp(document, "published");
-    catalog.expires = stamp(document, "expires");
+    catalog.published = stamp(document, "published", reading);
+    catalog.expires = stamp(document, "expires", reading);
     return catalog;
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <ftw.h>
+#include <platform/ReplacedFile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,18 +44,8 @@ bool writeSynced(const QString& path, const QByteArray& bytes) {
 }
 
 bool write(const QString& folder, const QString& name, const QByteArray& bytes) {
-    const QString final = folder + QLatin1Char('/') + name;
-    const QString fresh = final + QStringLiteral(".new");
-    ::unlink(QFile::encodeName(fresh).constData());
-    if (!writeSynced(fresh, bytes)) {
-        return false;
-    }
-    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(final).constData()) != 0) {
-        ::unlink(QFile::encodeName(fresh).constData());
-        return false;
-    }
-    syncFolder(folder);
-    return true;
+    return ReplacedFile::write(QFile::encodeName(folder + QLatin1Char('/') + name).constData(),
+                               std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
 void syncFolder(const QString& folder) {

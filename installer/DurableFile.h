@@ -11,8 +11,9 @@ namespace DurableFile {
 // Writes `bytes` to a new file at `path` (nothing may be there) and forces them to disk.
 bool writeSynced(const QString& path, const QByteArray& bytes);
 
-// Writes `bytes` to `folder`/`name` through `folder`/`name` + ".new". False on any failure;
-// the old file at `name`, if any, is then unchanged.
+// Writes `bytes` to `folder`/`name` by replacing it (`platform/ReplacedFile`), never writing
+// through a link there. False on any failure; the old file at `name`, if any, is then
+// unchanged.
 bool write(const QString& folder, const QString& name, const QByteArray& bytes);
 
 // Forces the entries of `folder` (names made, renamed or removed in it) to disk.

@@ -60,20 +60,3 @@ InstallLock InstallLock::take(const QString& support) {
     }
     return InstallLock(fd);
 }
-
-InstallLock& InstallLock::operator=(InstallLock&& other) noexcept {
-    if (this != &other) {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-        m_fd = other.m_fd;
-        other.m_fd = -1;
-    }
-    return *this;
-}
-
-InstallLock::~InstallLock() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
-}

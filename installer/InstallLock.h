@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <optional>
+#include <platform/UniqueFd.h>
 
 // The one lock that makes installing and changing the install records one program's work at a
 // time: an exclusive lock on the file "install.lock" in the support folder. An install run holds
@@ -17,13 +18,11 @@ public:
     // Takes the lock, waiting for as long as another holder keeps it. Throws as tryTake.
     static InstallLock take(const QString& support);
 
-    InstallLock(InstallLock&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
-    InstallLock& operator=(InstallLock&& other) noexcept;
-    InstallLock(const InstallLock&) = delete;
-    InstallLock& operator=(const InstallLock&) = delete;
-    ~InstallLock();
+    InstallLock(InstallLock&&) noexcept = default;
+    InstallLock& operator=(InstallLock&&) noexcept = default;
 
 private:
     explicit InstallLock(int fd) : m_fd(fd) {}
-    int m_fd = -1;
+    // Holding it open holds the lock.
+    UniqueFd m_fd;
 };

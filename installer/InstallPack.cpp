@@ -84,6 +84,7 @@ std::optional<QString> Installer::installPack(const CatalogItem& item, const QSt
     if (holdsSymbolicLink(top)) {
         throw InstallError::wrongContents(item.name);
     }
+    // Installed packs and their records are untouched up to here.
     Records all = recordsToChange();
     // Only a copy our records list is replaced. Anything else of that name is the user's own:
     // it goes to the Trash whole, never deleted, before the new folder takes its place.
@@ -95,7 +96,6 @@ std::optional<QString> Installer::installPack(const CatalogItem& item, const QSt
             throw InstallError::cantWrite(places.packs);
         }
     }
-    // Installed packs and their records are untouched up to here.
     if (!placeItem(top, target, staging.path(), hooks)) {
         throw InstallError::cantWrite(places.packs);
     }

@@ -4,7 +4,6 @@
 #include "InstallError.h"
 #include "Installer.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -12,6 +11,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <platform/BoundedFileBytes.h>
+#include <platform/MoveAside.h>
 #include <sys/stat.h>
 
 namespace {
@@ -76,11 +76,7 @@ Installer::Records Installer::recordsToChange() const {
         return *read;
     }
     // What cannot be read here may still be read by a person or a later version: it is kept.
-    const QString aside =
-        path + QStringLiteral(".unreadable-") +
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    if (::renameat2(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD,
-                    QFile::encodeName(aside).constData(), RENAME_NOREPLACE) != 0) {
+    if (!moveAside(path)) {
         throw InstallError::ownFolder(places.support);
     }
     return {};

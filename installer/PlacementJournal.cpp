@@ -3,16 +3,16 @@
 #include "DurableFile.h"
 #include "SafePath.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <platform/BoundedFile.h>
 #include <platform/FolderHandle.h>
 
 namespace {
 
 // Hidden, as archivers' own extras are, so it is never taken for part of what was unpacked.
 const QString fileName = QStringLiteral(".ostrel-journal");
-// Far more than any journal of ours; anything larger is not one.
-constexpr qint64 largestJournal = 64 * 1024;
 
 // The folder's identity as text: 64-bit numbers do not survive a JSON number.
 QString identityText(const std::optional<FolderHandle::Identity>& identity) {
@@ -50,12 +50,14 @@ bool PlacementJournal::write(const QString& staging) const {
 }
 
 std::optional<PlacementJournal> PlacementJournal::read(const FolderHandle& staging) {
-    const std::optional<QByteArray> bytes = staging.readFile(fileName, largestJournal);
+    const BoundedFile::Contents file = BoundedFile::readAt(
+        staging.descriptor(), QFile::encodeName(fileName).constData(), BoundedFile::Kind::journal);
     const QString identity = identityText(staging.identity());
-    if (!bytes || identity.isEmpty()) {
+    if (!file.isRead() || identity.isEmpty()) {
         return std::nullopt;
     }
-    const QJsonObject object = QJsonDocument::fromJson(*bytes).object();
+    const QJsonObject object =
+        QJsonDocument::fromJson(QByteArray::fromStdString(file.bytes)).object();
     if (object.value(QLatin1String("folder")).toString() != identity) {
         return std::nullopt;
     }

@@ -44,18 +44,18 @@ QString Installer::stagingFolder(const QString& near) const {
     }
     QByteArray pattern = QFile::encodeName(base == QLatin1String("/") ? QString() : base) +
                          "/.ostrel-staging-XXXXXX";
+    // The support folder is the user's own: being an administrator would not help there.
+    const InstallError cannotMake = QDir::cleanPath(near) == QDir::cleanPath(places.support)
+                                        ? InstallError::ownFolder(near)
+                                        : InstallError::cantWrite(near);
     // mkdtemp makes the folder private (0700) and never reuses an existing name.
     if (!::mkdtemp(pattern.data())) {
-        // The support folder is the user's own: being an administrator would not help there.
-        if (QDir::cleanPath(near) == QDir::cleanPath(places.support)) {
-            throw InstallError::ownFolder(near);
-        }
-        throw InstallError::cantWrite(near);
+        throw cannotMake;
     }
     const QString made = QFile::decodeName(pattern);
     if (!PlacementJournal{}.write(made)) {
         removeTree(made);
-        throw InstallError::cantWrite(near);
+        throw cannotMake;
     }
     return made;
 }

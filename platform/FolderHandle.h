@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <platform/UniqueFd.h>
 
 // An open folder, reached without following a link at its last step, through which names are
 // looked at, opened, moved and read without ever following a link: what a name means is
@@ -29,11 +29,8 @@ public:
     // The folder at `path`; none when it is not a folder or its last step is a link.
     static std::optional<FolderHandle> open(const QString& path);
 
-    FolderHandle(FolderHandle&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
-    FolderHandle& operator=(FolderHandle&& other) noexcept;
-    FolderHandle(const FolderHandle&) = delete;
-    FolderHandle& operator=(const FolderHandle&) = delete;
-    ~FolderHandle();
+    FolderHandle(FolderHandle&&) noexcept = default;
+    FolderHandle& operator=(FolderHandle&&) noexcept = default;
 
     // Another handle on this same folder.
     std::optional<FolderHandle> duplicate() const;
@@ -46,8 +43,6 @@ public:
     Kind kindOf(const QString& name) const;
     // Names of entries whose names start with `prefix` and are of `kind` (links are links).
     QStringList entries(const QString& prefix, Kind kind) const;
-    // Whether `name` is owned by this process's user, not looking through a link.
-    bool ownedByUser(const QString& name) const;
 
     // None when the file system keeps no birth time: then no folder on it can be named.
     std::optional<Identity> identity() const;
@@ -56,9 +51,6 @@ public:
     // Takes an exclusive lock on the folder if nobody holds one; held while this lives.
     bool tryLock() const;
 
-    // The bytes of the regular file `name`, opened without following a link and without
-    // waiting on a pipe; none when it is anything else or larger than `maxBytes`.
-    std::optional<QByteArray> readFile(const QString& name, qint64 maxBytes) const;
     // Takes the lock of the regular file `name` if nobody holds it and removes it while held;
     // false when it is held (a live run's), not a regular file of this user, or stays.
     bool removeFileIfFree(const QString& name) const;
@@ -69,10 +61,11 @@ public:
     // Forces the folder's entries to disk.
     void sync() const;
 
-    // For helpers that walk further through the same descriptor (RemoveTree).
-    int descriptor() const { return m_fd; }
+    // For helpers that walk further through the same descriptor (RemoveTree, the bounded
+    // reader).
+    int descriptor() const { return m_fd.get(); }
 
 private:
     explicit FolderHandle(int fd) : m_fd(fd) {}
-    int m_fd = -1;
+    UniqueFd m_fd;
 };

@@ -1,6 +1,5 @@
 #include "CatalogFreshness.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -8,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <platform/BoundedFile.h>
+#include <platform/MoveAside.h>
 #include <platform/ReplacedFile.h>
 
 namespace {
@@ -33,10 +33,7 @@ std::optional<std::int64_t> readState(const QString& path) {
         }
     }
     // Out of the way, so that the next write replaces nothing a person may want to see.
-    const QString aside =
-        path + QStringLiteral(".unreadable-") +
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    std::rename(name.constData(), QFile::encodeName(aside).constData());
+    moveAside(path);
     return std::nullopt;
 }
 
@@ -104,12 +101,12 @@ bool remember(const QString& support, std::int64_t published) {
         QJsonDocument(QJsonObject{{publishedKey, static_cast<qint64>(published)}})
             .toJson(QJsonDocument::Compact)
             .toStdString();
-    // The second file first: whichever write a crash interrupts, the higher of the two files
-    // is never below what was kept before.
+    // Both are written before either is replaced, and the second file is replaced first:
+    // whichever step a crash or a failure interrupts, the higher of the two files is never
+    // below what was kept before.
     const QByteArray lastGood = QFile::encodeName(lastGoodPath(support));
     const QByteArray state = QFile::encodeName(statePath(support));
-    return ReplacedFile::write(lastGood.constData(), json) &&
-           ReplacedFile::write(state.constData(), json);
+    return ReplacedFile::writeTogether({{lastGood.constData(), json}, {state.constData(), json}});
 }
 
 } // namespace CatalogFreshness

@@ -53,8 +53,10 @@ std::optional<ContentDecoder::Encoding> ContentDecoder::encodingOf(const QByteAr
     return std::nullopt;
 }
 
+// An identity body, the usual case, never needs the inflater or its buffer.
 ContentDecoder::ContentDecoder(Encoding encoding)
-    : m_encoding(encoding), m_stream(std::make_unique<Stream>()) {}
+    : m_encoding(encoding),
+      m_stream(encoding == Encoding::identity ? nullptr : std::make_unique<Stream>()) {}
 
 ContentDecoder::~ContentDecoder() = default;
 

@@ -50,7 +50,7 @@ QCoro::Task<Fetched> fetch(QNetworkAccessManager& network, QUrl url, TransferLim
     auto reading = ReplyBody::read(reply, limits, gather);
     const ReplyBody::End end = co_await std::move(reading);
     fetched.ok = end == ReplyBody::End::finished && reply->error() == QNetworkReply::NoError &&
-                 reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+                 answerStatusOf(reply) == 200;
     if (!fetched.ok) {
         fetched.body.clear();
         fetched.fault = end == ReplyBody::End::finished ? answerFaultOf(reply) : AnswerFault::other;

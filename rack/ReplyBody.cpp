@@ -1,5 +1,6 @@
 #include "ReplyBody.h"
 
+#include "AnswerFault.h"
 #include "ContentDecoder.h"
 #include "SlowTransfer.h"
 
@@ -17,10 +18,6 @@ namespace {
 constexpr qint64 readBufferBytes = 4 * 1024 * 1024;
 // Bytes moved from the network layer to the sink per read.
 constexpr qint64 pieceBytes = 256 * 1024;
-
-int statusOf(const QNetworkReply* reply) {
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
 
 bool isRedirect(int status) {
     return status >= 300 && status < 400;
@@ -89,7 +86,7 @@ QCoro::Task<End> read(QNetworkReply* reply, TransferLimits limits, Sink sink,
     };
     QByteArray piece(pieceBytes, Qt::Uninitialized);
     const auto take = [&] {
-        const int status = statusOf(reply);
+        const int status = answerStatusOf(reply);
         if (status != 200 && status != 0 && !isRedirect(status)) {
             end(End::finished);
             return;
@@ -197,7 +194,7 @@ QCoro::Task<End> read(QNetworkReply* reply, TransferLimits limits, Sink sink,
     // An encoded body that stops before its stream's end was cut short, whatever the
     // connection said.
     if (!ended && decoder && !decoder->isComplete() && reply->error() == QNetworkReply::NoError &&
-        statusOf(reply) == 200) {
+        answerStatusOf(reply) == 200) {
         ended = End::undecodable;
     }
     co_return ended.value_or(End::finished);

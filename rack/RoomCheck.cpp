@@ -49,26 +49,24 @@ firstShort(const QList<Need>& needs,
            const std::function<std::optional<VolumeSpare::Volume>(const QString&)>& measure) {
     // Each path is measured once; volumes are added up in the order they were first met.
     QMap<QString, std::optional<VolumeSpare::Volume>> measured;
-    QStringList order;
+    QList<VolumeSpare::Volume> order;
     QMap<QString, std::int64_t> asked;
-    QMap<QString, VolumeSpare::Volume> volumes;
     for (const Need& need : needs) {
         if (!measured.contains(need.path)) {
             measured.insert(need.path, measure(need.path));
         }
-        const std::optional<VolumeSpare::Volume>& volume = measured.value(need.path);
+        const std::optional<VolumeSpare::Volume> volume = measured.value(need.path);
         if (!volume) {
             continue;
         }
-        if (!volumes.contains(volume->id)) {
-            volumes.insert(volume->id, *volume);
-            order.append(volume->id);
+        if (!asked.contains(volume->id)) {
+            order.append(*volume);
         }
         asked[volume->id] = sum(asked.value(volume->id), need.bytes);
     }
-    for (const QString& id : order) {
-        if (!(asked.value(id) < volumes.value(id).spare)) {
-            return Shortage{volumes.value(id).name, asked.value(id)};
+    for (const VolumeSpare::Volume& volume : order) {
+        if (!(asked.value(volume.id) < volume.spare)) {
+            return Shortage{volume.name, asked.value(volume.id)};
         }
     }
     return std::nullopt;

@@ -2,7 +2,7 @@
 """Checks that the build holds the program with the end-to-end settings and the maker's tools
 that go with it (the build makes them, with the keys it made while configuring).
 
-    prepare.py --source DIR --work DIR --port PORT
+    prepare.py --source DIR --work DIR
 
 Exit status 77 (skipped), with the reason, when a piece is missing."""
 
@@ -15,7 +15,6 @@ SKIP = 77
 parser = argparse.ArgumentParser()
 parser.add_argument("--source", type=Path, required=True)
 parser.add_argument("--work", type=Path, required=True)
-parser.add_argument("--port", type=int, required=True)
 arguments = parser.parse_args()
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, str(arguments.source / "scripts"))

@@ -388,7 +388,9 @@ private slots:
             CodeSignature::isValid(app, SigningFixture::requirement(team), signing.anchorPEM()),
             valid);
         if (change == Change::signedListIsHuge) {
-            QVERIFY2(peakMemoryBytes() < 512LL * 1024 * 1024, "the huge list was read");
+            const qint64 peak = peakMemoryBytes();
+            QVERIFY2(peak > 0, "the peak memory could not be measured");
+            QVERIFY2(peak < 512LL * 1024 * 1024, "the huge list was read");
         }
         if (change == Change::invalidNamesBesideSignedReplacementCharacter) {
             for (char byte = char(0x80); byte != char(0x91); ++byte) {

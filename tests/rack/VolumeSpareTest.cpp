@@ -1,9 +1,11 @@
 // The real measurement tells volumes apart, so that the room check adds up each disk's share
 // on its own.
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <rack/VolumeSpare.h>
+#include <sys/stat.h>
 
 class VolumeSpareTest : public QObject {
     Q_OBJECT
@@ -32,10 +34,16 @@ private slots:
         const std::optional<VolumeSpare::Volume> proc =
             VolumeSpare::measure(QStringLiteral("/proc"));
         const std::optional<VolumeSpare::Volume> home = VolumeSpare::measure(QDir::homePath());
-        if (!proc || proc->id != QStringLiteral("/proc")) {
+        // Whether it is one is asked of the system, not of the code under test.
+        struct stat procInfo {};
+        struct stat homeInfo {};
+        if (::stat("/proc", &procInfo) != 0 ||
+            ::stat(QFile::encodeName(QDir::homePath()).constData(), &homeInfo) != 0 ||
+            procInfo.st_dev == homeInfo.st_dev) {
             QSKIP("/proc is not a mount of its own here");
         }
-        QVERIFY(home);
+        QVERIFY(proc && home);
+        QCOMPARE(proc->id, QStringLiteral("/proc"));
         QVERIFY(proc->id != home->id);
         QCOMPARE(proc->name, QStringLiteral("proc"));
         // The disk holding the home folder is the Mac's own, which the notice calls "your Mac".

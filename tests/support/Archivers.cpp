@@ -7,17 +7,6 @@
 
 namespace Archivers {
 
-QList<Shape> allShapes() {
-    return {Shape::infoZip,
-            Shape::bsdtar,
-            Shape::pythonUtf8,
-            Shape::pythonUnicodePathField,
-            Shape::pythonDataDescriptors,
-            Shape::pythonZip64,
-            Shape::pythonAppleDoubleBeside,
-            Shape::pythonMacosxFolder};
-}
-
 bool zip(Shape shape, const QString& folder, const QString& zipPath) {
     const QStringList top =
         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);

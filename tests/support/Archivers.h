@@ -26,9 +26,6 @@ enum class Shape {
     pythonMacosxFolder,
 };
 
-// Every shape, for tables.
-QList<Shape> allShapes();
-
 // Zips the entries of `folder` (each top-level entry and everything below it, named relative
 // to `folder`) into `zipPath`. False, with the archiver's complaint printed, when it failed.
 bool zip(Shape shape, const QString& folder, const QString& zipPath);

@@ -63,11 +63,6 @@ std::optional<CommandLine> parse(const QStringList& arguments) {
     return line;
 }
 
-// Only a regular file of its kind's size, reached without a link and never waited on.
-std::optional<QByteArray> readFile(const QString& path, BoundedFile::Kind kind) {
-    return BoundedFile::bytesOf(path, kind);
-}
-
 // Creates the file only if it does not exist yet, readable by its owner alone from the first
 // byte on, so an existing key is never lost and the secret is never world-readable.
 bool writeNewPrivateFile(const QString& path, const QByteArray& contents) {
@@ -115,7 +110,7 @@ int CatalogTool::run(const QStringList& arguments) {
         return sign(*line->privateKey, line->files[0], line->allowDropped);
     }
     if (line->command == u"verify" && line->publicKey && !line->privateKey &&
-        line->files.size() == 2 && !line->allowDropped) {
+        line->files.size() == 2) {
         return verify(*line->publicKey, line->files[0], line->files[1]);
     }
     return usage();
@@ -134,7 +129,8 @@ int CatalogTool::keygen(const QString& privateKeyFile) {
 }
 
 int CatalogTool::pubkey(const QString& privateKeyFile) {
-    const std::optional<QByteArray> pem = readFile(privateKeyFile, BoundedFile::Kind::key);
+    const std::optional<QByteArray> pem =
+        BoundedFile::bytesOf(privateKeyFile, BoundedFile::Kind::key);
     const auto key = pem ? Ed25519SigningKey::fromPem(*pem) : std::nullopt;
     if (!key) {
         return fail(QStringLiteral("%1 holds no Ed25519 private key").arg(privateKeyFile));
@@ -145,12 +141,14 @@ int CatalogTool::pubkey(const QString& privateKeyFile) {
 
 int CatalogTool::sign(const QString& privateKeyFile, const QString& catalogFile,
                       bool allowDropped) {
-    const std::optional<QByteArray> pem = readFile(privateKeyFile, BoundedFile::Kind::key);
+    const std::optional<QByteArray> pem =
+        BoundedFile::bytesOf(privateKeyFile, BoundedFile::Kind::key);
     const auto key = pem ? Ed25519SigningKey::fromPem(*pem) : std::nullopt;
     if (!key) {
         return fail(QStringLiteral("%1 holds no Ed25519 private key").arg(privateKeyFile));
     }
-    const std::optional<QByteArray> catalog = readFile(catalogFile, BoundedFile::Kind::catalog);
+    const std::optional<QByteArray> catalog =
+        BoundedFile::bytesOf(catalogFile, BoundedFile::Kind::catalog);
     if (!catalog) {
         return fail(QStringLiteral("cannot read %1").arg(catalogFile));
     }
@@ -173,12 +171,13 @@ int CatalogTool::sign(const QString& privateKeyFile, const QString& catalogFile,
 
 int CatalogTool::verify(const QString& publicKey, const QString& catalogFile,
                         const QString& signatureFile) {
-    const std::optional<QByteArray> catalog = readFile(catalogFile, BoundedFile::Kind::catalog);
+    const std::optional<QByteArray> catalog =
+        BoundedFile::bytesOf(catalogFile, BoundedFile::Kind::catalog);
     if (!catalog) {
         return fail(QStringLiteral("cannot read %1").arg(catalogFile));
     }
     const std::optional<QByteArray> signature =
-        readFile(signatureFile, BoundedFile::Kind::catalogSignature);
+        BoundedFile::bytesOf(signatureFile, BoundedFile::Kind::catalogSignature);
     if (!signature) {
         return fail(QStringLiteral("cannot read %1").arg(signatureFile));
     }

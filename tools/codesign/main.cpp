@@ -10,7 +10,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <cstdio>
 #include <optional>
 #include <platform/BoundedFileBytes.h>
@@ -18,11 +17,6 @@
 #include <platform/CodeSigner.h>
 
 namespace {
-
-// Only a regular file of its kind's size, reached without a link and never waited on.
-std::optional<QByteArray> readFile(const QString& path, BoundedFile::Kind kind) {
-    return BoundedFile::bytesOf(path, kind);
-}
 
 int fail(const QString& message, int status) {
     std::fprintf(stderr, "ostrel-codesign: %s\n", qPrintable(message));
@@ -67,7 +61,7 @@ int main(int argc, char* argv[]) {
             return fail(QStringLiteral("--verify needs --anchor and --requirement"), 2);
         }
         const std::optional<QByteArray> anchorPEM =
-            readFile(parser.value(anchor), BoundedFile::Kind::key);
+            BoundedFile::bytesOf(parser.value(anchor), BoundedFile::Kind::key);
         if (!anchorPEM) {
             return fail(QStringLiteral("cannot read %1").arg(parser.value(anchor)), 1);
         }
@@ -88,7 +82,7 @@ int main(int argc, char* argv[]) {
             continue;
         }
         const std::optional<QByteArray> bytes =
-            readFile(parser.value(*option), BoundedFile::Kind::key);
+            BoundedFile::bytesOf(parser.value(*option), BoundedFile::Kind::key);
         if (!bytes) {
             return fail(QStringLiteral("cannot read %1").arg(parser.value(*option)), 1);
         }

@@ -17,12 +17,6 @@
 
 namespace {
 
-// Only regular files reached without a link at their names are read, none larger than its
-// kind allows: a pipe planted in the releases folder must not hold the tool.
-std::optional<QByteArray> readFile(const QString& path, BoundedFile::Kind kind) {
-    return BoundedFile::bytesOf(path, kind);
-}
-
 // Both files are replaced together, never written through a link at their names: the new
 // signature beside an old catalog (or the reverse) would be refused by every program.
 bool writePair(const QString& catalogFile, const QByteArray& catalog, const QString& signatureFile,
@@ -105,13 +99,14 @@ PublishResult refuse(QStringList problems) {
 } // namespace
 
 PublishResult Publisher::publish(const PublishRequest& request) {
-    const std::optional<QByteArray> pem = readFile(request.privateKey, BoundedFile::Kind::key);
+    const std::optional<QByteArray> pem =
+        BoundedFile::bytesOf(request.privateKey, BoundedFile::Kind::key);
     const auto key = pem ? Ed25519SigningKey::fromPem(*pem) : std::nullopt;
     if (!key) {
         return refuse({QStringLiteral("%1 holds no Ed25519 private key").arg(request.privateKey)});
     }
     const std::optional<QByteArray> description =
-        readFile(request.description, BoundedFile::Kind::description);
+        BoundedFile::bytesOf(request.description, BoundedFile::Kind::description);
     if (!description) {
         return refuse({QStringLiteral("cannot read %1").arg(request.description)});
     }

@@ -22,12 +22,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <installer/InfoListBytes.h>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <platform/BoundedFile.h>
+#include <platform/ReplacedFile.h>
 #include <plist/plist.h>
 #include <string>
 #include <sys/file.h>
@@ -110,32 +110,6 @@ std::string textOf(const json& entry, const char* key) {
     return found != entry.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-// Writes `document` to a fresh file beside `registry` and renames it over the registry.
-bool replace(const fs::path& registry, const json& document) {
-    std::string pattern = registry.string() + ".XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        return false;
-    }
-    const std::string text = document.dump(4) + "\n";
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t count = write(fd, text.data() + done, text.size() - done);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = count > 0;
-        done += ok ? static_cast<size_t>(count) : 0;
-    }
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(pattern.c_str(), registry.c_str()) != 0) {
-        unlink(pattern.c_str());
-        return false;
-    }
-    return true;
-}
-
 // Under the registry's lock, drops the entries `replaced` picks and adds `added` (unless null).
 int update(const json& added, const std::function<bool(const json&)>& replaced) {
     const fs::path registry = registryPath();
@@ -157,7 +131,7 @@ int update(const json& added, const std::function<bool(const json&)>& replaced) 
     if (!added.is_null()) {
         kept.push_back(added);
     }
-    if (!replace(registry, kept)) {
+    if (!ReplacedFile::write(registry.c_str(), kept.dump(4) + "\n")) {
         std::fprintf(stderr, "pluginkit: cannot write the registry\n");
         return 1;
     }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <platform/BoundedFile.h>
+#include <platform/UniqueFd.h>
 #include <platform/Utf8.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,40 +127,31 @@ void foldAppleDoubles(RawNameSource& source, const std::string& archivePath) {
 
 // The archive, opened once as a regular file reached without a link at its name: a pipe there
 // would hold the tool and a link could swap in another file than the one checked.
-class ArchiveFile {
-public:
-    explicit ArchiveFile(const std::string& path) {
-        BoundedFile::Refusal refusal = BoundedFile::Refusal::none;
-        m_fd = BoundedFile::openRegular(path.c_str(), refusal);
-        if (m_fd < 0) {
-            throw ToolFailure("can't open " + path +
-                              (refusal == BoundedFile::Refusal::notAFile
-                                   ? std::string(": not a regular file")
-                                   : ": " + std::string(std::strerror(errno))));
-        }
+UniqueFd openArchive(const std::string& path) {
+    BoundedFile::Refusal refusal = BoundedFile::Refusal::none;
+    const int fd = BoundedFile::openRegular(path.c_str(), refusal);
+    if (fd < 0) {
+        throw ToolFailure("can't open " + path +
+                          (refusal == BoundedFile::Refusal::notAFile
+                               ? std::string(": not a regular file")
+                               : ": " + std::string(std::strerror(errno))));
     }
-    ~ArchiveFile() { ::close(m_fd); }
-    ArchiveFile(const ArchiveFile&) = delete;
-    ArchiveFile& operator=(const ArchiveFile&) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd = -1;
-};
+    return UniqueFd(fd);
+}
 
 } // namespace
 
 namespace ZipUnpacker {
 
 void unpack(const std::string& archivePath, const std::string& folder) {
-    const ArchiveFile archive(archivePath);
+    const UniqueFd archive = openArchive(archivePath);
     ArchiveReader reader(archive_read_new());
     // Only the reader that starts from the central directory at the end: reading the entries
     // one after another from the front would accept an archive whose end was cut off.
     archive_read_support_format_zip_seekable(reader.get());
-    RawNameSource source(archive.fd(), archivePath);
+    RawNameSource source(archive.get(), archivePath);
     if (source.openIn(reader.get()) != ARCHIVE_OK) {
-        if (!isEmptyZip(archive.fd())) {
+        if (!isEmptyZip(archive.get())) {
             fail(reader.get(), "can't open " + archivePath);
         }
         TreeCopier::makeFolders(folder);
@@ -173,6 +165,8 @@ void unpack(const std::string& archivePath, const std::string& folder) {
     ArchiveWriter writer(archive_write_disk_new());
     archive_write_disk_set_options(writer.get(), writeFlags);
     archive_entry* entry = nullptr;
+    // Most archives hold no AppleDouble file; only those that do are read a second time.
+    bool holdsAppleDouble = false;
     for (;;) {
         const int status = archive_read_next_header(reader.get(), &entry);
         if (status == ARCHIVE_EOF) {
@@ -190,6 +184,7 @@ void unpack(const std::string& archivePath, const std::string& folder) {
         checkEntry(entry, name);
         // AppleDouble files and "__MACOSX" folders become attributes below, never files.
         if (AppleDouble::isMetadata(name)) {
+            holdsAppleDouble = holdsAppleDouble || AppleDouble::ownerOf(name).has_value();
             continue;
         }
         ArchiveCopy::writeEntry(reader.get(), writer.get(), entry, name, "unpack");
@@ -198,7 +193,9 @@ void unpack(const std::string& archivePath, const std::string& folder) {
     if (archive_write_close(writer.get()) < ARCHIVE_WARN) {
         fail(writer.get(), "can't finish unpacking into " + folder);
     }
-    foldAppleDoubles(source, archivePath);
+    if (holdsAppleDouble) {
+        foldAppleDoubles(source, archivePath);
+    }
 }
 
 } // namespace ZipUnpacker
