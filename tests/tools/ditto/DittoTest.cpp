@@ -100,6 +100,58 @@ QByteArray appleDouble(const QByteArray& name, const QByteArray& value,
     return out;
 }
 
+// Text-like data that deflates, so that each file costs a worker real inflating.
+QByteArray filler(int seed, int size) {
+    QByteArray data;
+    for (int i = 0; data.size() < size; ++i) {
+        data += QByteArray::number((seed * 7919 + i * 104729) % 100003) + ' ';
+    }
+    return data.left(size);
+}
+
+// Adds `count` files of `size` bytes named "Fill/<tag>-<n>" under a few folders.
+void addFillers(ZipFixture& zip, const QString& tag, int count, int size) {
+    for (int i = 0; i < count; ++i) {
+        zip.file(QStringLiteral("Fill/%1/%2-%3").arg(i % 8).arg(tag).arg(i), filler(i, size));
+    }
+}
+
+// Flips a byte in the middle of the compressed data of the entry `name`, found through its
+// record in the archive's central directory.
+bool damageEntry(const QString& archive, const QByteArray& name) {
+    QByteArray bytes = contents(archive);
+    const auto le16 = [&](qsizetype i) {
+        return qsizetype(uchar(bytes[i])) | qsizetype(uchar(bytes[i + 1])) << 8;
+    };
+    const QByteArray signature("PK\x01\x02", 4);
+    qsizetype central = bytes.indexOf(signature);
+    while (central >= 0 && bytes.mid(central + 46, le16(central + 28)) != name) {
+        central = bytes.indexOf(signature, central + 1);
+    }
+    if (central < 0) {
+        return false;
+    }
+    const qsizetype compressed = le16(central + 20) | le16(central + 22) << 16;
+    const qsizetype local = le16(central + 42) | le16(central + 44) << 16;
+    const qsizetype data = local + 30 + le16(local + 26) + le16(local + 28);
+    if (compressed < 64) {
+        return false;
+    }
+    bytes[data + compressed / 2] = char(bytes[data + compressed / 2] ^ 0x5a);
+    return writeFile(archive, bytes);
+}
+
+int countFilesIn(const QString& folder) {
+    int count = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++count;
+    }
+    return count;
+}
+
 QByteArray attributeOf(const QString& path, const char* name) {
     char value[256];
     const ssize_t size =
@@ -134,6 +186,11 @@ private slots:
     void copyingDropsWriteRightsOfOthers();
     void copiesBundleWithModesLinksTimesAndAttributes();
     void copiesFileIntoExistingFolder();
+    void keepsArchiveOrderWhateverTheWorkers_data();
+    void keepsArchiveOrderWhateverTheWorkers();
+    void damagedEntryStopsEveryWorker_data();
+    void damagedEntryStopsEveryWorker();
+    void foldersNoEntryNamesFollowTheUmask();
 };
 
 void DittoTest::unpacksFilesFoldersModesAndInsideLinks() {
@@ -524,3 +581,124 @@ void DittoTest::copiesFileIntoExistingFolder() {
 
 QTEST_GUILESS_MAIN(DittoTest)
 #include "DittoTest.moc"
+
+// Files are written by several workers at once; the result must still be that of writing the
+// entries one after another, whatever order the workers reach them in.
+void DittoTest::keepsArchiveOrderWhateverTheWorkers_data() {
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<int>("status");
+    QTest::addRow("a link, then a file written through it") << "link first" << 1;
+    QTest::addRow("a file, then a link it would have been written through") << "file first" << 1;
+    QTest::addRow("one name many times: the last one lands") << "same name" << 0;
+    QTest::addRow("a file replaced by a later link of its name") << "link replaces file" << 0;
+    QTest::addRow("a link replaced by a later file of its name") << "file replaces link" << 0;
+}
+
+void DittoTest::keepsArchiveOrderWhateverTheWorkers() {
+    QFETCH(QString, order);
+    QFETCH(int, status);
+    QTemporaryDir root;
+    ZipFixture zip;
+    addFillers(zip, QStringLiteral("a"), 60, 40000);
+    zip.file(QStringLiteral("Res/data"), "original");
+    addFillers(zip, QStringLiteral("b"), 60, 40000);
+    if (order == QLatin1String("link first")) {
+        zip.symlink(QStringLiteral("Link"), QStringLiteral("Res"));
+        addFillers(zip, QStringLiteral("c"), 60, 40000);
+        zip.file(QStringLiteral("Link/data"), "written through the link");
+    } else if (order == QLatin1String("file first")) {
+        zip.file(QStringLiteral("Link/data"), "written through the link");
+        addFillers(zip, QStringLiteral("c"), 60, 40000);
+        zip.symlink(QStringLiteral("Link"), QStringLiteral("Res"));
+    } else if (order == QLatin1String("same name")) {
+        for (int i = 0; i < 40; ++i) {
+            zip.file(QStringLiteral("Res/same"),
+                     "version " + QByteArray::number(i) + " " + filler(i, 30000));
+            addFillers(zip, QStringLiteral("c%1").arg(i), 3, 40000);
+        }
+    } else if (order == QLatin1String("link replaces file")) {
+        zip.file(QStringLiteral("Res/x"), filler(1, 40000));
+        addFillers(zip, QStringLiteral("c"), 60, 40000);
+        zip.symlink(QStringLiteral("Res/x"), QStringLiteral("data"));
+    } else {
+        zip.symlink(QStringLiteral("Res/x"), QStringLiteral("data"));
+        addFillers(zip, QStringLiteral("c"), 60, 40000);
+        zip.file(QStringLiteral("Res/x"), "a file at last");
+    }
+    addFillers(zip, QStringLiteral("d"), 60, 40000);
+    const QString archive = root.filePath(QStringLiteral("order.zip"));
+    QVERIFY(zip.write(archive));
+    const QString dest = root.filePath(QStringLiteral("dest"));
+
+    QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive, dest}), status);
+    // No link ever redirects another entry's write.
+    QCOMPARE(contents(dest + QStringLiteral("/Res/data")), QByteArray("original"));
+    if (order == QLatin1String("same name")) {
+        QVERIFY(contents(dest + QStringLiteral("/Res/same")).startsWith("version 39 "));
+    } else if (order == QLatin1String("link replaces file")) {
+        QCOMPARE(linkTarget(dest + QStringLiteral("/Res/x")), QStringLiteral("data"));
+        QCOMPARE(contents(dest + QStringLiteral("/Res/x")), QByteArray("original"));
+    } else if (order == QLatin1String("file replaces link")) {
+        QVERIFY(!QFileInfo(dest + QStringLiteral("/Res/x")).isSymLink());
+        QCOMPARE(contents(dest + QStringLiteral("/Res/x")), QByteArray("a file at last"));
+    }
+    if (status == 0) {
+        QCOMPARE(countFilesIn(dest + QStringLiteral("/Fill")),
+                 int(zip.names().filter(QStringLiteral("Fill/")).size()));
+    }
+}
+
+// A damaged entry makes one worker fail while the others are writing: the tool must still end
+// with the failure (not succeed, crash or hang), and the others must stop soon after.
+void DittoTest::damagedEntryStopsEveryWorker_data() {
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::addRow("damaged entry early, much work after it") << 2 << 3000;
+    QTest::addRow("damaged entry last, others mid-write") << 400 << 0;
+}
+
+void DittoTest::damagedEntryStopsEveryWorker() {
+    QFETCH(int, before);
+    QFETCH(int, after);
+    QTemporaryDir root;
+    ZipFixture zip;
+    addFillers(zip, QStringLiteral("a"), before, 40000);
+    zip.file(QStringLiteral("Damaged/data"), filler(99, 200000));
+    addFillers(zip, QStringLiteral("b"), after, 4000);
+    const QString archive = root.filePath(QStringLiteral("damaged.zip"));
+    QVERIFY(zip.write(archive));
+    QVERIFY(damageEntry(archive, "Damaged/data"));
+    const QString dest = root.filePath(QStringLiteral("dest"));
+
+    QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive, dest}), 1);
+    if (after > 0) {
+        QVERIFY2(countFilesIn(dest) < before + 1 + after,
+                 "the workers went on unpacking after the failure");
+    }
+}
+
+// Folders that no entry names are made on the way to the files inside them, with the user's
+// umask, however many workers write files at once.
+void DittoTest::foldersNoEntryNamesFollowTheUmask() {
+    QTemporaryDir root;
+    ZipFixture zip;
+    for (int i = 0; i < 300; ++i) {
+        zip.file(QStringLiteral("Pack/g%1/s%2/f%3").arg(i % 20).arg(i % 3).arg(i),
+                 filler(i, 20000));
+    }
+    const QString archive = root.filePath(QStringLiteral("bare.zip"));
+    QVERIFY(zip.write(archive));
+    const QString dest = root.filePath(QStringLiteral("dest"));
+
+    const mode_t previous = ::umask(077);
+    const int status = runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive, dest});
+    ::umask(previous);
+    QCOMPARE(status, 0);
+    QCOMPARE(countFilesIn(dest), 300);
+    QDirIterator it(dest, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString folder = it.next();
+        QCOMPARE(modeOf(folder), 0700);
+    }
+    QCOMPARE(modeOf(dest + QStringLiteral("/Pack/g0/s0/f0")), 0644);
+}

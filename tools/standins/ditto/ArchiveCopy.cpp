@@ -11,11 +11,15 @@ void fail(archive* a, const std::string& what) {
 
 namespace {
 
-void copyData(archive* reader, archive* writer, const std::string& name) {
+void copyData(archive* reader, archive* writer, const std::string& name,
+              const std::atomic<bool>* stop) {
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
     for (;;) {
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            throw ToolFailure("stopped before the end of " + name);
+        }
         const int status = archive_read_data_block(reader, &block, &size, &offset);
         if (status == ARCHIVE_EOF) {
             return;
@@ -33,12 +37,12 @@ void copyData(archive* reader, archive* writer, const std::string& name) {
 } // namespace
 
 void writeEntry(archive* reader, archive* writer, archive_entry* entry, const std::string& name,
-                const std::string& verb) {
+                const std::string& verb, const std::atomic<bool>* stop) {
     if (archive_write_header(writer, entry) < ARCHIVE_WARN) {
         fail(writer, "can't " + verb + " " + name);
     }
     if (archive_entry_filetype(entry) == AE_IFREG) {
-        copyData(reader, writer, name);
+        copyData(reader, writer, name, stop);
     }
     if (archive_write_finish_entry(writer) < ARCHIVE_WARN) {
         fail(writer, "can't finish " + name);

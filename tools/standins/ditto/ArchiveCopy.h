@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <atomic>
 #include <string>
 
 // Moving entries from a libarchive reader to a writer, shared by unpacking and copying.
@@ -11,8 +12,9 @@ namespace ArchiveCopy {
 [[noreturn]] void fail(archive* a, const std::string& what);
 
 // Writes one entry's header, its data when it is a regular file, and finishes it. `verb` names
-// the work in the failure message ("unpack", "copy").
+// the work in the failure message ("unpack", "copy"). When `stop` is given and becomes true
+// (another thread failed), the copy ends between two blocks with a ToolFailure.
 void writeEntry(archive* reader, archive* writer, archive_entry* entry, const std::string& name,
-                const std::string& verb);
+                const std::string& verb, const std::atomic<bool>* stop = nullptr);
 
 } // namespace ArchiveCopy

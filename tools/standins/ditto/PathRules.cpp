@@ -3,9 +3,8 @@
 #include <cstddef>
 #include <vector>
 
-namespace {
+namespace PathRules {
 
-// The components of a slash-separated path, without empty and "." components.
 std::vector<std::string_view> components(std::string_view path) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
@@ -22,10 +21,6 @@ std::vector<std::string_view> components(std::string_view path) {
     }
     return parts;
 }
-
-} // namespace
-
-namespace PathRules {
 
 bool namesFolderItself(std::string_view name) {
     return !name.empty() && name.front() != '/' && components(name).empty();

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 // Lexical rules that keep an archive's entries inside the folder it is unpacked into.
 namespace PathRules {
+
+// The components of a slash-separated name, without empty and "." components: "a//./b/" is
+// "a", "b", as the writer resolves it.
+std::vector<std::string_view> components(std::string_view name);
 
 // Whether a name such as "." or "./" means the folder itself.
 bool namesFolderItself(std::string_view name);

@@ -15,6 +15,8 @@ namespace {
 
 // Large enough that reading costs few system calls, small enough to keep memory flat.
 constexpr std::size_t blockSize = 256 * 1024;
+// Enough for an entry's local header with its name and extra fields in one read, as a rule.
+constexpr std::size_t firstReadSize = 4 * 1024;
 constexpr std::uint16_t utf8NameFlag = 1 << 11;
 constexpr std::uint16_t unicodePathField = 0x7075;
 constexpr std::uint16_t zip64Field = 0x0001;
@@ -41,17 +43,27 @@ bool hasSignature(const unsigned char* p, unsigned char third, unsigned char fou
 
 } // namespace
 
-RawNameSource::RawNameSource(int fd, const std::string& path) : m_fd(fd), m_block(blockSize) {
+RawNameSource::RawNameSource(int fd, const std::string& path)
+    : m_fd(fd), m_readSize(firstReadSize), m_block(blockSize) {
     struct stat info {};
     if (::fstat(m_fd, &info) != 0) {
         throw ToolFailure("can't open " + path + ": " + std::strerror(errno));
     }
     m_size = info.st_size;
-    findChanges();
+    m_changes = std::make_shared<const Changes>(findChanges());
+}
+
+RawNameSource::RawNameSource(int fd, la_int64_t size, std::shared_ptr<const Changes> changes)
+    : m_fd(fd), m_size(size), m_readSize(firstReadSize), m_block(blockSize),
+      m_changes(std::move(changes)) {}
+
+std::unique_ptr<RawNameSource> RawNameSource::sibling() const {
+    return std::unique_ptr<RawNameSource>(new RawNameSource(m_fd, m_size, m_changes));
 }
 
 int RawNameSource::openIn(archive* reader) {
     m_position = 0;
+    m_readSize = firstReadSize;
     archive_read_set_callback_data(reader, this);
     archive_read_set_read_callback(reader, &RawNameSource::read);
     archive_read_set_seek_callback(reader, &RawNameSource::seek);
@@ -78,10 +90,11 @@ bool RawNameSource::readAt(la_int64_t offset, unsigned char* into, std::size_t s
     return true;
 }
 
-void RawNameSource::changeHeader(la_int64_t flags, la_int64_t extra, std::size_t extraSize) {
+void RawNameSource::changeHeader(Changes& changes, la_int64_t flags, la_int64_t extra,
+                                 std::size_t extraSize) const {
     std::array<unsigned char, 2> flagBytes{};
     if (readAt(flags, flagBytes.data(), 2) && (le16(flagBytes.data()) & utf8NameFlag) != 0) {
-        m_changes[flags + 1] = (unsigned char)(flagBytes[1] & ~(utf8NameFlag >> 8));
+        changes[flags + 1] = (unsigned char)(flagBytes[1] & ~(utf8NameFlag >> 8));
     }
     std::vector<unsigned char> fields(extraSize);
     if (!readAt(extra, fields.data(), extraSize)) {
@@ -89,8 +102,8 @@ void RawNameSource::changeHeader(la_int64_t flags, la_int64_t extra, std::size_t
     }
     for (std::size_t at = 0; at + 4 <= extraSize; at += 4 + le16(&fields[at + 2])) {
         if (le16(&fields[at]) == unicodePathField) {
-            m_changes[extra + la_int64_t(at)] = unknownField & 0xff;
-            m_changes[extra + la_int64_t(at) + 1] = unknownField >> 8;
+            changes[extra + la_int64_t(at)] = unknownField & 0xff;
+            changes[extra + la_int64_t(at) + 1] = unknownField >> 8;
         }
     }
 }
@@ -98,19 +111,20 @@ void RawNameSource::changeHeader(la_int64_t flags, la_int64_t extra, std::size_t
 // Finds the central directory the way the reader does (the last end record, and the zip64
 // record its locator names), then every entry there and its local header. An archive this
 // cannot make sense of is left as it is: the reader then judges it on its own.
-void RawNameSource::findChanges() {
+RawNameSource::Changes RawNameSource::findChanges() const {
+    Changes changes;
     const std::size_t tailSize =
         std::size_t(std::min<la_int64_t>(m_size, endRecordSize + longestComment));
     std::vector<unsigned char> tail(tailSize);
     if (tailSize < endRecordSize || !readAt(m_size - la_int64_t(tailSize), tail.data(), tailSize)) {
-        return;
+        return changes;
     }
     std::size_t end = tailSize - endRecordSize + 1;
     do {
         --end;
     } while (end > 0 && !hasSignature(&tail[end], 5, 6));
     if (!hasSignature(&tail[end], 5, 6)) {
-        return;
+        return changes;
     }
     const la_int64_t endPosition = m_size - la_int64_t(tailSize) + la_int64_t(end);
     std::uint64_t entries = le16(&tail[end + 10]);
@@ -122,7 +136,7 @@ void RawNameSource::findChanges() {
         const la_int64_t recordPosition = la_int64_t(le64(&tail[end - 20 + 8]));
         if (!readAt(recordPosition, record.data(), record.size()) ||
             !hasSignature(record.data(), 6, 6)) {
-            return;
+            return changes;
         }
         entries = le64(&record[32]);
         directorySize = le64(&record[40]);
@@ -130,7 +144,7 @@ void RawNameSource::findChanges() {
         directoryEnd = recordPosition;
     }
     if (directorySize > std::uint64_t(directoryEnd)) {
-        return;
+        return changes;
     }
     // Bytes in front of the archive (a self-extracting stub) move every recorded offset.
     const la_int64_t directory = directoryEnd - la_int64_t(directorySize);
@@ -141,19 +155,19 @@ void RawNameSource::findChanges() {
     for (std::uint64_t i = 0; i < entries && at < directoryEnd; ++i) {
         std::array<unsigned char, 46> header{};
         if (!readAt(at, header.data(), header.size()) || !hasSignature(header.data(), 1, 2)) {
-            return;
+            return changes;
         }
         const std::size_t nameSize = le16(&header[28]);
         const std::size_t extraSize = le16(&header[30]);
         const std::size_t commentSize = le16(&header[32]);
         const la_int64_t extra = at + 46 + la_int64_t(nameSize);
-        changeHeader(at + 8, extra, extraSize);
+        changeHeader(changes, at + 8, extra, extraSize);
 
         std::uint64_t local = le32(&header[42]);
         if (local == 0xffffffff) {
             std::vector<unsigned char> fields(extraSize);
             if (!readAt(extra, fields.data(), extraSize)) {
-                return;
+                return changes;
             }
             for (std::size_t f = 0; f + 4 <= extraSize; f += 4 + le16(&fields[f + 2])) {
                 const std::size_t size = le16(&fields[f + 2]);
@@ -172,18 +186,19 @@ void RawNameSource::findChanges() {
         const la_int64_t localAt = base + la_int64_t(local);
         if (readAt(localAt, localHeader.data(), localHeader.size()) &&
             hasSignature(localHeader.data(), 3, 4)) {
-            changeHeader(localAt + 6, localAt + 30 + le16(&localHeader[26]),
+            changeHeader(changes, localAt + 6, localAt + 30 + le16(&localHeader[26]),
                          le16(&localHeader[28]));
         }
         at = extra + la_int64_t(extraSize + commentSize);
     }
+    return changes;
 }
 
 la_ssize_t RawNameSource::read(archive*, void* self, const void** buffer) {
     auto* source = static_cast<RawNameSource*>(self);
     ssize_t got = 0;
     do {
-        got = ::pread(source->m_fd, source->m_block.data(), source->m_block.size(),
+        got = ::pread(source->m_fd, source->m_block.data(), source->m_readSize,
                       off_t(source->m_position));
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
@@ -191,11 +206,12 @@ la_ssize_t RawNameSource::read(archive*, void* self, const void** buffer) {
     }
     const la_int64_t start = source->m_position;
     const la_int64_t stop = start + got;
-    for (auto it = source->m_changes.lower_bound(start);
-         it != source->m_changes.end() && it->first < stop; ++it) {
+    for (auto it = source->m_changes->lower_bound(start);
+         it != source->m_changes->end() && it->first < stop; ++it) {
         source->m_block[std::size_t(it->first - start)] = it->second;
     }
     source->m_position = stop;
+    source->m_readSize = std::min(source->m_readSize * 2, source->m_block.size());
     *buffer = source->m_block.data();
     return got;
 }
@@ -209,6 +225,9 @@ la_int64_t RawNameSource::seek(archive*, void* self, la_int64_t offset, int when
     if (target < 0) {
         return ARCHIVE_FATAL;
     }
+    if (target != source->m_position) {
+        source->m_readSize = firstReadSize;
+    }
     source->m_position = target;
     return target;
 }
@@ -217,6 +236,9 @@ la_int64_t RawNameSource::skip(archive*, void* self, la_int64_t request) {
     auto* source = static_cast<RawNameSource*>(self);
     const la_int64_t left = std::max<la_int64_t>(source->m_size - source->m_position, 0);
     const la_int64_t step = std::clamp<la_int64_t>(request, 0, left);
+    if (step > 0) {
+        source->m_readSize = firstReadSize;
+    }
     source->m_position += step;
     return step;
 }

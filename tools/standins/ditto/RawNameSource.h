@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,21 +26,33 @@ public:
     // one reader at a time.
     int openIn(archive* reader);
 
+    // Another source over the same archive showing the same changes, for a second reader that
+    // works beside this one (on another thread), without reading the directory again.
+    std::unique_ptr<RawNameSource> sibling() const;
+
 private:
+    using Changes = std::map<la_int64_t, unsigned char>;
+    RawNameSource(int fd, la_int64_t size, std::shared_ptr<const Changes> changes);
+
     static la_ssize_t read(archive*, void* self, const void** buffer);
     static la_int64_t seek(archive*, void* self, la_int64_t offset, int whence);
     static la_int64_t skip(archive*, void* self, la_int64_t request);
 
     bool readAt(la_int64_t offset, unsigned char* into, std::size_t size) const;
-    void findChanges();
+    Changes findChanges() const;
     // Changes the entry header whose flags are at `flags` and whose extra fields span
     // `extraSize` bytes from `extra`.
-    void changeHeader(la_int64_t flags, la_int64_t extra, std::size_t extraSize);
+    void changeHeader(Changes& changes, la_int64_t flags, la_int64_t extra,
+                      std::size_t extraSize) const;
 
     int m_fd = -1;
     la_int64_t m_size = 0;
     la_int64_t m_position = 0;
+    // How much the next read asks for: small after a jump, since the reader jumps to every
+    // entry's header and may need only that header, doubling while it reads on.
+    std::size_t m_readSize = 0;
     std::vector<unsigned char> m_block;
-    // Byte offset in the file -> the byte the reader sees there instead.
-    std::map<la_int64_t, unsigned char> m_changes;
+    // Byte offset in the file -> the byte the reader sees there instead. Never changed once
+    // found, so siblings on other threads share it.
+    std::shared_ptr<const Changes> m_changes;
 };

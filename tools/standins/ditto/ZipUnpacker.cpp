@@ -4,19 +4,20 @@
 #include "ArchiveCopy.h"
 #include "ArchiveHandles.h"
 #include "AttributeWriter.h"
-#include "PathRules.h"
+#include "FileWorkers.h"
 #include "RawNameSource.h"
 #include "ToolFailure.h"
 #include "TreeCopier.h"
+#include "UnpackPlan.h"
 
 #include <archive_entry.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <platform/AvailableCores.h>
 #include <platform/BoundedFile.h>
 #include <platform/UniqueFd.h>
-#include <platform/Utf8.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,39 +31,6 @@ constexpr int writeFlags = ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
                            ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                            ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS;
 
-// Refuses what libarchive would create without complaint but could reach outside the folder
-// or should never come from a download: links leaving it, hard links, devices and pipes.
-void checkEntry(archive_entry* entry, const std::string& name) {
-    if (!PathRules::isInsideName(name)) {
-        throw ToolFailure("refused an entry outside the destination: " + name);
-    }
-    // Names are compared as bytes later on; one that is not UTF-8 could pass for another.
-    if (!isValidUtf8(name)) {
-        throw ToolFailure("refused an entry whose name is not UTF-8: " + name);
-    }
-    if (archive_entry_hardlink(entry)) {
-        throw ToolFailure("refused a hard link: " + name);
-    }
-    switch (archive_entry_filetype(entry)) {
-    case AE_IFREG:
-    case AE_IFDIR:
-        break;
-    case AE_IFLNK: {
-        const char* target = archive_entry_symlink(entry);
-        if (!target || !PathRules::isInsideLink(name, target)) {
-            throw ToolFailure("refused a symbolic link leading outside the destination: " + name);
-        }
-        break;
-    }
-    default:
-        throw ToolFailure("refused a special file: " + name);
-    }
-    // A downloaded file never becomes set-user-ID or set-group-ID, nor writable by anyone but
-    // its owner.
-    archive_entry_set_perm(entry, archive_entry_perm(entry) &
-                                      ~mode_t(S_ISUID | S_ISGID | S_IWGRP | S_IWOTH));
-}
-
 // An archive with no entries is only its closing record, which the reader does not recognise
 // as an archive at all; it is valid and unpacks to nothing.
 bool isEmptyZip(int archive) {
@@ -70,6 +38,40 @@ bool isEmptyZip(int archive) {
     const ssize_t size = ::pread(archive, record, sizeof record, 0);
     static const unsigned char endOfArchive[22] = {'P', 'K', 5, 6};
     return size == 22 && std::memcmp(record, endOfArchive, 22) == 0;
+}
+
+// Writes a folder or a link from its header alone.
+void writeHeader(archive* writer, archive_entry* entry) {
+    const char* name = archive_entry_pathname(entry);
+    if (archive_write_header(writer, entry) < ARCHIVE_WARN) {
+        fail(writer, "can't unpack " + std::string(name ? name : ""));
+    }
+    if (archive_write_finish_entry(writer) < ARCHIVE_WARN) {
+        fail(writer, "can't finish " + std::string(name ? name : ""));
+    }
+}
+
+// Makes the folders that only hold other entries, as the writer would make them on its way to
+// those entries (mode 0755 less the umask, never through a link), unless they exist already.
+// The writer reads the umask by setting it to zero for a moment, so once workers write files on
+// several threads none of them must be left to make a folder.
+void makeImplicitFolders(archive* writer, const std::vector<std::string>& paths) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const std::string& path : paths) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 || errno != ENOENT) {
+            continue;
+        }
+        const ArchiveEntryCopy folder(archive_entry_new());
+        if (!folder) {
+            throw ToolFailure("out of memory");
+        }
+        archive_entry_set_pathname(folder.get(), path.c_str());
+        archive_entry_set_filetype(folder.get(), AE_IFDIR);
+        archive_entry_set_perm(folder.get(), 0755 & ~mask);
+        writeHeader(writer, folder.get());
+    }
 }
 
 // The bytes of the current entry, or none when it holds more than `limit`.
@@ -162,38 +164,28 @@ void unpack(const std::string& archivePath, const std::string& folder) {
         throw ToolFailure("can't enter " + folder + ": " + std::strerror(errno));
     }
 
+    UnpackPlan plan = UnpackPlanner::plan(reader.get(), archivePath);
+
+    // Folders first, so that the files' workers find them made; links last, once every file is
+    // written, so that no write can pass through one whatever the order of the archive.
     ArchiveWriter writer(archive_write_disk_new());
     archive_write_disk_set_options(writer.get(), writeFlags);
-    archive_entry* entry = nullptr;
-    // Most archives hold no AppleDouble file; only those that do are read a second time.
-    bool holdsAppleDouble = false;
-    for (;;) {
-        const int status = archive_read_next_header(reader.get(), &entry);
-        if (status == ARCHIVE_EOF) {
-            break;
-        }
-        if (status < ARCHIVE_WARN) {
-            fail(reader.get(), "can't read " + archivePath);
-        }
-        const char* rawName = archive_entry_pathname(entry);
-        const std::string name = rawName ? rawName : "";
-        // The folder itself keeps its own mode: a private folder stays private.
-        if (PathRules::namesFolderItself(name)) {
-            continue;
-        }
-        checkEntry(entry, name);
-        // AppleDouble files and "__MACOSX" folders become attributes below, never files.
-        if (AppleDouble::isMetadata(name)) {
-            holdsAppleDouble = holdsAppleDouble || AppleDouble::ownerOf(name).has_value();
-            continue;
-        }
-        ArchiveCopy::writeEntry(reader.get(), writer.get(), entry, name, "unpack");
+    for (const ArchiveEntryCopy& folder : plan.folders) {
+        writeHeader(writer.get(), folder.get());
+    }
+    makeImplicitFolders(writer.get(), plan.implicitFolders);
+    FileWorkers::write(source, archivePath, plan.files, writeFlags, AvailableCores::count());
+    for (const ArchiveEntryCopy& link : plan.links) {
+        writeHeader(writer.get(), link.get());
     }
     // Folder modes and times are set here, after their contents were written.
     if (archive_write_close(writer.get()) < ARCHIVE_WARN) {
         fail(writer.get(), "can't finish unpacking into " + folder);
     }
-    if (holdsAppleDouble) {
+    if (plan.refusal) {
+        throw ToolFailure(*plan.refusal);
+    }
+    if (plan.holdsAppleDouble) {
         foldAppleDoubles(source, archivePath);
     }
 }
