@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ int usage() {
 int main(int argc, char** argv) {
     // Names in archives are UTF-8; so are the names written to disk.
     std::setlocale(LC_CTYPE, "C.UTF-8");
+    // The same zone as with TZ unset, named: the C library then reads the zone file once,
+    // instead of looking at it again (under a lock all workers share) at every entry's time.
+    if (!std::getenv("TZ")) {
+        ::setenv("TZ", ":/etc/localtime", 0);
+    }
     std::vector<std::string> options;
     std::vector<std::string> operands;
     for (int i = 1; i < argc; ++i) {
