@@ -165,6 +165,8 @@ void unpack(const std::string& archivePath, const std::string& folder) {
     }
 
     UnpackPlan plan = UnpackPlanner::plan(reader.get(), archivePath);
+    // Each worker reads the directory for itself; this copy of it is no longer needed.
+    reader.reset();
 
     // Folders first, so that the files' workers find them made; links last, once every file is
     // written, so that no write can pass through one whatever the order of the archive.
