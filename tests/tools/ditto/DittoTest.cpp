@@ -103,8 +103,8 @@ QByteArray appleDouble(const QByteArray& name, const QByteArray& value,
 // Text-like data that deflates, so that each file costs a worker real inflating.
 QByteArray filler(int seed, int size) {
     QByteArray data;
-    for (int i = 0; data.size() < size; ++i) {
-        data += QByteArray::number((seed * 7919 + i * 104729) % 100003) + ' ';
+    for (qint64 i = 0; data.size() < size; ++i) {
+        data += QByteArray::number((qint64(seed) * 7919 + i * 104729) % 100003) + ' ';
     }
     return data.left(size);
 }
