@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <platform/ReplacedFile.h>
+#include <platform/VolumeSync.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,14 +58,24 @@ void syncFolder(const QString& folder) {
     }
 }
 
-void syncTree(const QString& path) {
-    // Only this item's own files: forcing the whole file system would also wait for whatever
-    // else is being written to it.
+bool syncTree(const QString& path) {
+    // One flush of the whole file system: a tree of thousands of new files would otherwise
+    // cost one journal commit each, many times the time it took to write them. It also waits
+    // for whatever else is being written there, which is the lesser cost.
+    const QByteArray name = QFile::encodeName(path);
+    switch (VolumeSync::flush(name.constData())) {
+    case VolumeSync::Outcome::flushed:
+        return true;
+    case VolumeSync::Outcome::failed:
+        return false;
+    case VolumeSync::Outcome::unsupported:
+        break;
+    }
     ::nftw(
-        QFile::encodeName(path).constData(),
-        [](const char* name, const struct stat* info, int, struct FTW*) {
+        name.constData(),
+        [](const char* entry, const struct stat* info, int, struct FTW*) {
             if (S_ISREG(info->st_mode) || S_ISDIR(info->st_mode)) {
-                const int fd = ::open(name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+                const int fd = ::open(entry, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
                 if (fd >= 0) {
                     ::fsync(fd);
                     ::close(fd);
@@ -73,6 +84,7 @@ void syncTree(const QString& path) {
             return 0;
         },
         32, FTW_PHYS);
+    return true;
 }
 
 } // namespace DurableFile

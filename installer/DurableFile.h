@@ -19,7 +19,10 @@ bool write(const QString& folder, const QString& name, const QByteArray& bytes);
 // Forces the entries of `folder` (names made, renamed or removed in it) to disk.
 void syncFolder(const QString& folder);
 
-// Forces the file or folder at `path`, and everything below it, to disk. Links are not followed.
-void syncTree(const QString& path);
+// Forces the file or folder at `path`, and everything below it, to disk, and waits for it:
+// one flush of the file system that holds it (`platform/VolumeSync`), or file by file where
+// the system has no such flush. Links are not followed. False when the file system reported
+// a write-back error: what was written may not be on disk.
+bool syncTree(const QString& path);
 
 } // namespace DurableFile

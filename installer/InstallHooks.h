@@ -7,6 +7,8 @@
 enum class InstallPoint {
     // The archive is unpacked into the staging folder; nothing installed is touched yet.
     unpacked,
+    // The unpacked item is on disk whole; it has not taken the target's place yet.
+    durable,
     // The new item has taken the target's place; the old one still waits in the staging folder.
     swapped,
     // On the two-rename path: the old item has left the target, the new one is not there yet.

@@ -61,8 +61,12 @@ bool placeItem(const QString& item, const QString& target, const QString& scratc
                const InstallHooks& hooks) {
     const QByteArray from = QFile::encodeName(item);
     const QByteArray to = QFile::encodeName(target);
-    // Whatever takes the target's place must be on disk whole before it does.
-    DurableFile::syncTree(item);
+    // Whatever takes the target's place must be on disk whole before it does; an item the
+    // disk may not hold whole is not placed at all.
+    if (!DurableFile::syncTree(item)) {
+        return false;
+    }
+    hooks.reach(InstallPoint::durable);
     if (!exists(to)) {
         const bool placed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
                                         RENAME_NOREPLACE) == 0 ||

@@ -12,7 +12,7 @@
 // Before an existing item is touched, a journal in `scratch` says where the old item will wait
 // (see PlacementJournal), and everything unpacked is on disk: at every instant the target holds
 // the old or the new item whole, or the journal says how to put the old one back. The replaced
-// item is removed afterwards. False when `item` could not be placed; `target` then holds what
-// it held before.
+// item is removed afterwards. False when `item` could not be placed, or the disk may not hold
+// it whole (a write-back error); `target` then holds what it held before.
 bool placeItem(const QString& item, const QString& target, const QString& scratch,
                const InstallHooks& hooks = {});

@@ -2,9 +2,10 @@
 
 namespace {
 
-// Enough pieces in flight to ride out a slow moment of either side, few enough to stay small
-// (the network layer hands over at most 256 KiB at a time).
-constexpr int bufferCount = 8;
+// Enough bytes in flight to ride out a slow moment of either side (the digest outruns the
+// network here), few enough to stay small.
+// A piece larger than this is still taken, alone.
+constexpr qint64 waitingBound = 1024 * 1024;
 
 } // namespace
 
@@ -22,25 +23,24 @@ BackgroundDigest::~BackgroundDigest() {
     }
 }
 
-void BackgroundDigest::add(const char* data, qint64 size) {
-    std::vector<char> buffer;
+void BackgroundDigest::add(const QByteArray& piece) {
+    if (piece.isEmpty()) {
+        return;
+    }
+    bool wasIdle = false;
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_spare.empty() || m_buffers < bufferCount; });
-        if (m_spare.empty()) {
-            ++m_buffers;
-        } else {
-            buffer = std::move(m_spare.back());
-            m_spare.pop_back();
-        }
+        m_changed.wait(lock, [this, &piece] {
+            return m_waitingBytes == 0 || m_waitingBytes + piece.size() <= waitingBound;
+        });
+        wasIdle = m_waiting.empty();
+        m_waiting.push_back(piece);
+        m_waitingBytes += piece.size();
     }
-    // The copy is made outside the lock, so the thread keeps hashing meanwhile.
-    buffer.assign(data, data + size);
-    {
-        const std::lock_guard lock(m_mutex);
-        m_waiting.push_back(std::move(buffer));
+    // The thread only ever sleeps on an empty queue, so it needs waking only then.
+    if (wasIdle) {
+        m_changed.notify_all();
     }
-    m_changed.notify_all();
 }
 
 QString BackgroundDigest::finish() {
@@ -55,20 +55,20 @@ QString BackgroundDigest::finish() {
 
 void BackgroundDigest::work() {
     for (;;) {
-        std::vector<char> buffer;
+        QByteArray piece;
         {
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [this] { return !m_waiting.empty() || m_ending; });
             if (m_dropping || m_waiting.empty()) {
                 return;
             }
-            buffer = std::move(m_waiting.front());
-            m_waiting.pop_front();
+            piece = m_waiting.front();
         }
-        m_digest.add(buffer.data(), static_cast<qint64>(buffer.size()));
+        m_digest.add(piece.constData(), piece.size());
         {
             const std::lock_guard lock(m_mutex);
-            m_spare.push_back(std::move(buffer));
+            m_waiting.pop_front();
+            m_waitingBytes -= piece.size();
         }
         m_changed.notify_all();
     }

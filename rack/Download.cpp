@@ -68,12 +68,12 @@ QCoro::Task<DownloadedFile> Download::get(QString address, OnBytes onBytes,
     // transfer.
     BackgroundDigest digest;
     std::int64_t written = 0;
-    const ReplyBody::Sink write = [&](const char* data, qint64 size) {
-        if (file.write(data, size) != size) {
+    const ReplyBody::Sink write = [&](const QByteArray& piece) {
+        if (file.write(piece) != piece.size()) {
             return false;
         }
-        digest.add(data, size);
-        written += size;
+        digest.add(piece);
+        written += piece.size();
         if (onBytes) {
             onBytes(written);
         }

@@ -43,8 +43,8 @@ QUrl signatureURL(const QUrl& catalog) {
 QCoro::Task<Fetched> fetch(QNetworkAccessManager& network, QUrl url, TransferLimits limits) {
     QNetworkReply* reply = network.get(ReplyBody::request(url, limits));
     Fetched fetched;
-    const ReplyBody::Sink gather = [&fetched](const char* data, qint64 size) {
-        fetched.body.append(data, size);
+    const ReplyBody::Sink gather = [&fetched](const QByteArray& piece) {
+        fetched.body.append(piece);
         return true;
     };
     auto reading = ReplyBody::read(reply, limits, gather);

@@ -16,7 +16,8 @@ namespace {
 // Caps what the network layer holds for us before the sink takes it, so a fast server
 // cannot fill memory when the sink is slower.
 constexpr qint64 readBufferBytes = 4 * 1024 * 1024;
-// Bytes moved from the network layer to the sink per read.
+// The most bytes taken from the network layer per read. Each piece is an array of its own,
+// which the sink may keep without copying it (the digest hashes it on another thread).
 constexpr qint64 pieceBytes = 256 * 1024;
 
 bool isRedirect(int status) {
@@ -73,18 +74,22 @@ QCoro::Task<End> read(QNetworkReply* reply, TransferLimits limits, Sink sink,
     std::unique_ptr<ContentDecoder> decoder;
     bool overLimit = false;
     // The decoded pieces, counted against the limit before the sink sees them.
-    const ContentDecoder::Receiver bounded = [&](const char* data, qint64 size) {
-        if (limits.maximumBytes && size > *limits.maximumBytes - taken) {
+    const auto bounded = [&](const QByteArray& piece) {
+        if (limits.maximumBytes && piece.size() > *limits.maximumBytes - taken) {
             overLimit = true;
             return false;
         }
-        if (!sink(data, size)) {
+        if (!sink(piece)) {
             return false;
         }
-        taken += size;
+        taken += piece.size();
         return true;
     };
-    QByteArray piece(pieceBytes, Qt::Uninitialized);
+    // An inflated piece lives in the decoder's buffer, which the next one overwrites: the sink
+    // gets a copy it may keep.
+    const ContentDecoder::Receiver inflated = [&](const char* data, qint64 size) {
+        return bounded(QByteArray(data, size));
+    };
     const auto take = [&] {
         const int status = answerStatusOf(reply);
         if (status != 200 && status != 0 && !isRedirect(status)) {
@@ -112,18 +117,28 @@ QCoro::Task<End> read(QNetworkReply* reply, TransferLimits limits, Sink sink,
                 return;
             }
         }
-        qint64 count = 0;
-        while (!ended && (count = reply->read(piece.data(), piece.size())) > 0) {
-            arrived += count;
+        while (!ended && reply->bytesAvailable() > 0) {
+            const QByteArray piece = reply->read(pieceBytes);
+            if (piece.isEmpty()) {
+                break;
+            }
+            arrived += piece.size();
             if (status != 200) {
                 continue; // a redirect's body is not the answer
             }
-            encoded += count;
+            encoded += piece.size();
             if (limits.maximumBytes && encoded > encodedBound(*limits.maximumBytes)) {
                 end(End::tooLarge);
                 return;
             }
-            switch (decoder->feed(piece.constData(), count, bounded)) {
+            if (decoder->encoding() == ContentDecoder::Encoding::identity) {
+                if (!bounded(piece)) {
+                    end(overLimit ? End::tooLarge : End::sinkFailed);
+                    return;
+                }
+                continue;
+            }
+            switch (decoder->feed(piece.constData(), piece.size(), inflated)) {
             case ContentDecoder::Result::ok:
                 break;
             case ContentDecoder::Result::broken:

@@ -24,8 +24,10 @@ enum class End {
     undecodable, // a 200 answer's body came in an encoding that cannot be undone, or broken
 };
 
-// Takes one piece of a 200 answer's body; false ends the transfer.
-using Sink = std::function<bool(const char* data, qint64 size)>;
+// Takes one piece of a 200 answer's body; false ends the transfer. The piece shares the network
+// layer's own bytes where it can, so a sink that keeps it (a digest on another thread) costs
+// no copy.
+using Sink = std::function<bool(const QByteArray& piece)>;
 
 // A GET request that always goes to the server, keeps no cookies, never steps down from
 // https to http, asks for the body as it is stored (no compression) and gives up after

@@ -4,7 +4,9 @@
 //   bench_rack_download get URL SIZE downloads URL with Download::get, with every check the
 //                                    install run makes (SIZE is the catalog's size), and
 //                                    prints "seconds bytes peak-growth-bytes sha256", the
-//                                    digest being the one taken while the bytes arrived
+//                                    digest being the one taken while the bytes arrived;
+//                                    the file is left for the script to remove, as curl's
+//                                    is, so that removing it costs neither side
 
 #include "ProcessMemory.h"
 
@@ -36,7 +38,6 @@ QCoro::Task<int> get(QString url, std::int64_t size) {
     }
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const qint64 growth = statusBytes("VmHWM") - baseline;
-    QFile::remove(file.path);
     std::printf("%.3f %lld %lld %s\n", seconds, static_cast<long long>(bytes),
                 static_cast<long long>(growth), qPrintable(file.sha256));
     co_return 0;

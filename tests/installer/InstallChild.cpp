@@ -28,6 +28,7 @@ namespace {
 
 const QMap<QString, InstallPoint> points{
     {QStringLiteral("unpacked"), InstallPoint::unpacked},
+    {QStringLiteral("durable"), InstallPoint::durable},
     {QStringLiteral("swapped"), InstallPoint::swapped},
     {QStringLiteral("betweenRenames"), InstallPoint::betweenRenames},
     {QStringLiteral("writingRecords"), InstallPoint::writingRecords}};

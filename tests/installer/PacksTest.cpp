@@ -178,6 +178,8 @@ private slots:
     void noLinkRuleReadsNamesAsBytes();
     void aFolderNoRecordListsGoesToTheTrash_data();
     void aFolderNoRecordListsGoesToTheTrash();
+    void packIsOnDiskBeforeItTakesItsPlace_data();
+    void packIsOnDiskBeforeItTakesItsPlace();
 };
 
 void PacksTest::installsTheOneFolderUnderItsCatalogName_data() {
@@ -595,3 +597,60 @@ void PacksTest::aFolderNoRecordListsGoesToTheTrash() {
 
 QTEST_GUILESS_MAIN(PacksTest)
 #include "PacksTest.moc"
+
+void PacksTest::packIsOnDiskBeforeItTakesItsPlace_data() {
+    QTest::addColumn<bool>("installedBefore");
+    QTest::addColumn<bool>("exchange");
+    QTest::addColumn<QStringList>("points");
+
+    const QString unpacked = QStringLiteral("unpacked");
+    const QString durable = QStringLiteral("durable");
+    const QString between = QStringLiteral("betweenRenames");
+    const QString swapped = QStringLiteral("swapped");
+    const QString records = QStringLiteral("writingRecords");
+    QTest::newRow("first install") << false << true << QStringList{unpacked, durable, records};
+    QTest::newRow("update, exchanged in one step")
+        << true << true << QStringList{unpacked, durable, swapped, records};
+    QTest::newRow("update, in two renames")
+        << true << false << QStringList{unpacked, durable, between, swapped, records};
+}
+
+// The whole unpacked pack is forced to disk before the packs folder changes at all, so a
+// power cut never leaves a half-written pack where the old one was.
+void PacksTest::packIsOnDiskBeforeItTakesItsPlace() {
+    QFETCH(bool, installedBefore);
+    QFETCH(bool, exchange);
+    QFETCH(QStringList, points);
+
+    Home home;
+    if (installedBefore) {
+        QVERIFY(home.installOldVersion());
+    }
+    ZipFixture zip;
+    QVERIFY(addPackContent(zip, QStringLiteral("Tape Loops 2")).write(home.zip()));
+    const QStringList before = entriesOf(home.pack());
+
+    Installer installer = home.installer();
+    installer.hooks.exchange = exchange;
+    const QMap<InstallPoint, QString> names{
+        {InstallPoint::unpacked, QStringLiteral("unpacked")},
+        {InstallPoint::durable, QStringLiteral("durable")},
+        {InstallPoint::betweenRenames, QStringLiteral("betweenRenames")},
+        {InstallPoint::swapped, QStringLiteral("swapped")},
+        {InstallPoint::writingRecords, QStringLiteral("writingRecords")}};
+    QStringList reached;
+    QStringList atDurable;
+    installer.hooks.reached = [&](InstallPoint point) {
+        reached.append(names.value(point));
+        if (point == InstallPoint::durable) {
+            atDurable = entriesOf(home.pack());
+        }
+    };
+    installer.installPack(tapeLoops(), home.zip());
+
+    QCOMPARE(reached, points);
+    QCOMPARE(atDurable, before);
+    QCOMPARE(entriesOf(home.pack()),
+             QStringList({QStringLiteral(".settings"), QStringLiteral("Empty"),
+                          QStringLiteral("loop.wav"), QStringLiteral("tools")}));
+}
