@@ -4,15 +4,13 @@
 #include "EntryCheck.h"
 #include "RawNameSource.h"
 #include "ToolFailure.h"
+#include "WriteBackQueue.h"
 
 #include <algorithm>
 #include <atomic>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <platform/UniqueFd.h>
-#include <platform/WriteBack.h>
 #include <system_error>
 #include <thread>
 
@@ -80,15 +78,6 @@ private:
     std::optional<std::string> m_failure;
 };
 
-// Starts the file's write-back now, while the other workers inflate, so that the installer's
-// later sync of the unpacked tree finds little left to write.
-void startWriteBack(const std::string& name) {
-    const UniqueFd file(::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() >= 0) {
-        WriteBack::start(file.get());
-    }
-}
-
 class Worker {
 public:
     // Made on the calling thread: a new disk writer reads the process's umask by setting it,
@@ -103,9 +92,9 @@ public:
     }
 
     void run(SharedWork& work, const std::vector<PlannedFile>& files,
-             const std::string& archivePath) {
+             const std::string& archivePath, WriteBackQueue& writeBack) {
         try {
-            write(work, files, archivePath);
+            write(work, files, archivePath, writeBack);
         } catch (const std::exception& failure) {
             work.fail(failure.what());
         }
@@ -113,7 +102,7 @@ public:
 
 private:
     void write(SharedWork& work, const std::vector<PlannedFile>& files,
-               const std::string& archivePath) {
+               const std::string& archivePath, WriteBackQueue& writeBack) {
         archive_read_support_format_zip_seekable(m_reader.get());
         if (m_source->openIn(m_reader.get()) != ARCHIVE_OK) {
             ArchiveCopy::fail(m_reader.get(), "can't open " + archivePath);
@@ -142,7 +131,9 @@ private:
                 EntryCheck::check(entry, file.name);
                 ArchiveCopy::writeEntry(m_reader.get(), m_writer.get(), entry, file.name, "unpack",
                                         &work.stopFlag());
-                startWriteBack(file.name);
+                // Its write-back starts now, while the workers inflate, so that the installer's
+                // later sync of the unpacked tree finds little left to write.
+                writeBack.add(i);
             }
         }
         if (!work.stopped() && archive_write_close(m_writer.get()) < ARCHIVE_WARN) {
@@ -171,17 +162,18 @@ void write(const RawNameSource& source, const std::string& archivePath,
         crew.push_back(std::make_unique<Worker>(source, writeFlags));
     }
     SharedWork work(std::move(runs));
+    WriteBackQueue writeBack(files);
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < crew.size(); ++i) {
         try {
             threads.emplace_back(&Worker::run, crew[i].get(), std::ref(work), std::cref(files),
-                                 std::cref(archivePath));
+                                 std::cref(archivePath), std::ref(writeBack));
         } catch (const std::system_error&) {
             // No thread to be had: the workers already running take its share.
             break;
         }
     }
-    crew.front()->run(work, files, archivePath);
+    crew.front()->run(work, files, archivePath, writeBack);
     for (std::thread& thread : threads) {
         thread.join();
     }

@@ -17,8 +17,9 @@ namespace FileWorkers {
 // Writes `files` (in the archive's order) relative to the working folder with `writeFlags`,
 // on at most `workers` threads, the calling one among them. Every parent folder either
 // exists already or is made by the writer; no symbolic link of the archive exists yet, so none
-// can lead a write astray. Each file's write-back starts as soon as its data is written. The
-// first failure stops every worker; once all have stopped it is thrown as ToolFailure.
+// can lead a write astray. Each file's write-back is started as soon as its data is written,
+// on a thread of its own (WriteBackQueue). The first failure stops every worker; once all have
+// stopped it is thrown as ToolFailure.
 void write(const RawNameSource& source, const std::string& archivePath,
            const std::vector<PlannedFile>& files, int writeFlags, unsigned workers);
 
