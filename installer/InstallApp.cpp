@@ -8,6 +8,7 @@
 #include "StagingFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <chrono>
@@ -64,7 +65,7 @@ void requireWritable(const QStringList& targets) {
 } // namespace
 
 void Installer::installApp(const CatalogItem& item, const QString& zip,
-                           const std::optional<QString>& destination) const {
+                           const std::optional<QString>& destination, Archive archive) const {
     const QList<AppPart> parts = item.appParts();
     // An app item without parts has no bundle to install: it succeeds at once and touches
     // nothing, not even the archive.
@@ -83,6 +84,9 @@ void Installer::installApp(const CatalogItem& item, const QString& zip,
     const StagingFolder staging(
         stagingFolder(destination ? parentOf(*destination) : places.applications));
     unzip(zip, staging.path());
+    if (archive == Archive::removeOnceUnpacked) {
+        QFile::remove(zip);
+    }
     hooks.reach(InstallPoint::unpacked);
 
     // Every bundle is proven before any installed one is touched.

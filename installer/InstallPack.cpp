@@ -67,7 +67,8 @@ QString onlyTopFolder(const QString& staging, const QString& packName) {
 
 } // namespace
 
-std::optional<QString> Installer::installPack(const CatalogItem& item, const QString& zip) const {
+std::optional<QString> Installer::installPack(const CatalogItem& item, const QString& zip,
+                                              Archive archive) const {
     // The catalog names the pack's folder; it must name one entry inside the packs folder,
     // so that no catalog can point the installer anywhere else.
     const QString folderName = item.folder.value_or(item.name);
@@ -79,6 +80,9 @@ std::optional<QString> Installer::installPack(const CatalogItem& item, const QSt
     }
     const StagingFolder staging(stagingFolder(places.packs));
     unzip(zip, staging.path());
+    if (archive == Archive::removeOnceUnpacked) {
+        QFile::remove(zip);
+    }
     hooks.reach(InstallPoint::unpacked);
     const QString top = onlyTopFolder(staging.path(), item.name);
     if (holdsSymbolicLink(top)) {

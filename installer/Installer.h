@@ -81,13 +81,19 @@ struct Installer {
     // Whether the bundle is intact, its nested code validly signed, and it meets `requirement`.
     bool passesCodeCheck(const QString& bundle) const;
 
+    // What becomes of the archive once it is unpacked. A download that is not kept is removed
+    // then, before the unpacked item is forced to disk, so that the archive is never written
+    // out to disk only to be deleted.
+    enum class Archive { keep, removeOnceUnpacked };
     // Installing. Installing and changing the records are done under the install lock
     // (InstallLock), which the caller holds: the install run, or whoever else calls them.
     void installApp(const CatalogItem& item, const QString& zip,
-                    const std::optional<QString>& destination = std::nullopt) const;
+                    const std::optional<QString>& destination = std::nullopt,
+                    Archive archive = Archive::keep) const;
     // Returns where in the Trash a folder of the pack's name that no record listed went (the
     // user's own: never deleted), if there was one.
-    std::optional<QString> installPack(const CatalogItem& item, const QString& zip) const;
+    std::optional<QString> installPack(const CatalogItem& item, const QString& zip,
+                                       Archive archive = Archive::keep) const;
     Records records() const;
     // The records as they are about to be changed. A records file that cannot be read is moved
     // aside ("installed.json.unreadable-" + the time) rather than overwritten, so nothing in it

@@ -27,11 +27,12 @@ Outcome run(const Installer& installer, const CatalogItem& item, const Downloade
             throw InstallError::damaged(item.name);
         }
         if (item.kind == CatalogItem::Kind::pack) {
-            if (const std::optional<QString> inTrash = installer.installPack(item, zip)) {
+            if (const std::optional<QString> inTrash =
+                    installer.installPack(item, zip, Installer::Archive::removeOnceUnpacked)) {
                 return {std::nullopt, movedToTrash(item.folder.value_or(item.name), *inTrash)};
             }
         } else {
-            installer.installApp(item, zip, destination);
+            installer.installApp(item, zip, destination, Installer::Archive::removeOnceUnpacked);
         }
         return {};
     } catch (const InstallError& error) {

@@ -22,6 +22,7 @@ struct Outcome {
 
 // Installs `item` from the downloaded `archive`. The archive is judged by the digest taken
 // while it arrived, before anything of it is unpacked; the file is not read for it again.
+// The file is removed as soon as it is unpacked (it is never kept).
 Outcome run(const Installer& installer, const CatalogItem& item, const DownloadedFile& archive,
             const std::optional<QString>& destination);
 

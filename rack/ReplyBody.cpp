@@ -16,9 +16,12 @@ namespace {
 // Caps what the network layer holds for us before the sink takes it, so a fast server
 // cannot fill memory when the sink is slower.
 constexpr qint64 readBufferBytes = 4 * 1024 * 1024;
-// The most bytes taken from the network layer per read. Each piece is an array of its own,
-// which the sink may keep without copying it (the digest hashes it on another thread).
-constexpr qint64 pieceBytes = 256 * 1024;
+// The bytes taken from the network layer per read. Each piece is an array of its own, which
+// the sink may keep without copying it (the digest hashes it on another thread).
+constexpr qint64 pieceBytes = 1024 * 1024;
+// How long received bytes may wait for a whole piece to gather, so that a slow line still
+// moves the progress at once.
+constexpr std::chrono::milliseconds gatherTime{20};
 
 bool isRedirect(int status) {
     return status >= 300 && status < 400;
@@ -90,7 +93,11 @@ QCoro::Task<End> read(QNetworkReply* reply, TransferLimits limits, Sink sink,
     const ContentDecoder::Receiver inflated = [&](const char* data, qint64 size) {
         return bounded(QByteArray(data, size));
     };
-    const auto take = [&] {
+    // Takes what has arrived; while `gather` holds and the answer goes on, only whole pieces.
+    QTimer gathering;
+    gathering.setSingleShot(true);
+    gathering.setInterval(gatherTime);
+    const auto take = [&](bool gather) {
         const int status = answerStatusOf(reply);
         if (status != 200 && status != 0 && !isRedirect(status)) {
             end(End::finished);
@@ -117,6 +124,17 @@ QCoro::Task<End> read(QNetworkReply* reply, TransferLimits limits, Sink sink,
                 return;
             }
         }
+        // The network layer announces what it received about one TLS record (16 KiB) at a
+        // time. Taking it a whole piece at a time costs one write, one hand-off to the digest
+        // and one progress report per piece instead of per record. What waits meanwhile is less
+        // than a piece, and never longer than `gatherTime`.
+        if (gather && status == 200 && reply->isRunning() && reply->bytesAvailable() < pieceBytes) {
+            if (!gathering.isActive()) {
+                gathering.start();
+            }
+            return;
+        }
+        gathering.stop();
         while (!ended && reply->bytesAvailable() > 0) {
             const QByteArray piece = reply->read(pieceBytes);
             if (piece.isEmpty()) {
@@ -152,8 +170,10 @@ QCoro::Task<End> read(QNetworkReply* reply, TransferLimits limits, Sink sink,
     };
     // Every connection is cut before this frame goes, even when the reply lives on.
     QList<QMetaObject::Connection> connections;
-    connections << QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, take);
-    connections << QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+    const auto takePieces = [&] { take(true); };
+    connections << QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, takePieces);
+    connections << QObject::connect(reply, &QNetworkReply::readyRead, reply, takePieces);
+    connections << QObject::connect(&gathering, &QTimer::timeout, reply, [&] { take(false); });
     if (stop) {
         // Queued, so the stop never lands inside one of the reply's own signals. A queued call
         // can outlive this frame's connection, so it only asks for a stop and never touches
@@ -176,7 +196,8 @@ QCoro::Task<End> read(QNetworkReply* reply, TransferLimits limits, Sink sink,
     connections << QObject::connect(&paceCheck, &QTimer::timeout, reply, [&] {
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - began);
-        if (pace.tooSlow(elapsed, arrived)) {
+        // Bytes waiting to be taken have arrived all the same.
+        if (pace.tooSlow(elapsed, arrived + reply->bytesAvailable())) {
             end(End::tooSlow);
         }
     });
@@ -193,6 +214,7 @@ QCoro::Task<End> read(QNetworkReply* reply, TransferLimits limits, Sink sink,
 
     co_await qCoro(reply).waitForFinished();
     paceCheck.stop();
+    gathering.stop();
     deadline.stop();
     if (!ended && stopped && *stopped) {
         ended = End::stopped;
@@ -201,7 +223,7 @@ QCoro::Task<End> read(QNetworkReply* reply, TransferLimits limits, Sink sink,
     // reply at once): leave them before anything here is torn down.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (!ended && reply->bytesAvailable() > 0) {
-        take();
+        take(false);
     }
     for (const QMetaObject::Connection& connection : connections) {
         QObject::disconnect(connection);

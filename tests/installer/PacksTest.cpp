@@ -601,6 +601,7 @@ QTEST_GUILESS_MAIN(PacksTest)
 void PacksTest::packIsOnDiskBeforeItTakesItsPlace_data() {
     QTest::addColumn<bool>("installedBefore");
     QTest::addColumn<bool>("exchange");
+    QTest::addColumn<bool>("removeArchive");
     QTest::addColumn<QStringList>("points");
 
     const QString unpacked = QStringLiteral("unpacked");
@@ -608,18 +609,23 @@ void PacksTest::packIsOnDiskBeforeItTakesItsPlace_data() {
     const QString between = QStringLiteral("betweenRenames");
     const QString swapped = QStringLiteral("swapped");
     const QString records = QStringLiteral("writingRecords");
-    QTest::newRow("first install") << false << true << QStringList{unpacked, durable, records};
+    QTest::newRow("first install")
+        << false << true << false << QStringList{unpacked, durable, records};
+    QTest::newRow("first install of a download nobody keeps")
+        << false << true << true << QStringList{unpacked, durable, records};
     QTest::newRow("update, exchanged in one step")
-        << true << true << QStringList{unpacked, durable, swapped, records};
+        << true << true << true << QStringList{unpacked, durable, swapped, records};
     QTest::newRow("update, in two renames")
-        << true << false << QStringList{unpacked, durable, between, swapped, records};
+        << true << false << false << QStringList{unpacked, durable, between, swapped, records};
 }
 
 // The whole unpacked pack is forced to disk before the packs folder changes at all, so a
-// power cut never leaves a half-written pack where the old one was.
+// power cut never leaves a half-written pack where the old one was; a download nobody keeps
+// is gone by then, so it is never written out to disk only to be deleted.
 void PacksTest::packIsOnDiskBeforeItTakesItsPlace() {
     QFETCH(bool, installedBefore);
     QFETCH(bool, exchange);
+    QFETCH(bool, removeArchive);
     QFETCH(QStringList, points);
 
     Home home;
@@ -640,16 +646,22 @@ void PacksTest::packIsOnDiskBeforeItTakesItsPlace() {
         {InstallPoint::writingRecords, QStringLiteral("writingRecords")}};
     QStringList reached;
     QStringList atDurable;
+    bool archiveAtDurable = false;
     installer.hooks.reached = [&](InstallPoint point) {
         reached.append(names.value(point));
         if (point == InstallPoint::durable) {
             atDurable = entriesOf(home.pack());
+            archiveAtDurable = QFile::exists(home.zip());
         }
     };
-    installer.installPack(tapeLoops(), home.zip());
+    installer.installPack(tapeLoops(), home.zip(),
+                          removeArchive ? Installer::Archive::removeOnceUnpacked
+                                        : Installer::Archive::keep);
 
     QCOMPARE(reached, points);
     QCOMPARE(atDurable, before);
+    QCOMPARE(archiveAtDurable, !removeArchive);
+    QCOMPARE(QFile::exists(home.zip()), !removeArchive);
     QCOMPARE(entriesOf(home.pack()),
              QStringList({QStringLiteral(".settings"), QStringLiteral("Empty"),
                           QStringLiteral("loop.wav"), QStringLiteral("tools")}));
