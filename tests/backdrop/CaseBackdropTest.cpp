@@ -10,13 +10,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <TestEntry.h>
 #include <backdrop/CaseBackdrop.h>
 #include <backdrop/CaseDrawing.h>
 #include <backdrop/CasePainter.h>
 #include <platform/MotionPreference.h>
 #include <themes/ThemeStore.h>
-
-Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -192,5 +191,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(CaseBackdropTest)
+OSTREL_TEST_MAIN(CaseBackdropTest)
 #include "CaseBackdropTest.moc"

@@ -1,6 +1,7 @@
 #include "Primitives.h"
 
 #include <QTest>
+#include <TestEntry.h>
 #include <backdrop/Xorshift.h>
 #include <cmath>
 #include <themes/HexColor.h>
@@ -262,5 +263,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CaseDrawingTest)
+OSTREL_TEST_GUILESS_MAIN(CaseDrawingTest)
 #include "CaseDrawingTest.moc"

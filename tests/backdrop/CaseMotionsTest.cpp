@@ -1,6 +1,7 @@
 #include "Primitives.h"
 
 #include <QTest>
+#include <TestEntry.h>
 #include <cmath>
 #include <themes/HexColor.h>
 
@@ -317,5 +318,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CaseMotionsTest)
+OSTREL_TEST_GUILESS_MAIN(CaseMotionsTest)
 #include "CaseMotionsTest.moc"

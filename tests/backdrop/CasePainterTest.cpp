@@ -1,6 +1,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QTest>
+#include <TestEntry.h>
 #include <backdrop/CasePainter.h>
 #include <backdrop/ImageStretcher.h>
 #include <backdrop/MeshGradient.h>
@@ -218,5 +219,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(CasePainterTest)
+OSTREL_TEST_MAIN(CasePainterTest)
 #include "CasePainterTest.moc"

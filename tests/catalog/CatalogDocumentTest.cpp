@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QTest>
 #include <QVariant>
+#include <TestEntry.h>
 #include <catalog/Catalog.h>
 #include <catalog/CatalogDocument.h>
 #include <catalog/CatalogError.h>
@@ -237,5 +238,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(CatalogDocumentTest)
+OSTREL_TEST_APPLESS_MAIN(CatalogDocumentTest)
 #include "CatalogDocumentTest.moc"

@@ -1,6 +1,7 @@
 #include "CatalogJsonText.h"
 
 #include <QTest>
+#include <TestEntry.h>
 #include <catalog/Catalog.h>
 
 using namespace Qt::StringLiterals;
@@ -237,5 +238,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(CatalogItemReadTest)
+OSTREL_TEST_APPLESS_MAIN(CatalogItemReadTest)
 #include "CatalogItemReadTest.moc"

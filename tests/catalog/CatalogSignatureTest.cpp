@@ -1,6 +1,7 @@
 #include "CatalogSigning.h"
 
 #include <QTest>
+#include <TestEntry.h>
 #include <catalog/Base64.h>
 #include <catalog/Catalog.h>
 #include <catalog/CatalogError.h>
@@ -261,5 +262,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CatalogSignatureTest)
+OSTREL_TEST_GUILESS_MAIN(CatalogSignatureTest)
 #include "CatalogSignatureTest.moc"

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <TestEntry.h>
 #include <catalog/Catalog.h>
 #include <catalog/CatalogError.h>
 #include <sys/stat.h>
@@ -245,5 +246,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CatalogToolTest)
+OSTREL_TEST_GUILESS_MAIN(CatalogToolTest)
 #include "CatalogToolTest.moc"

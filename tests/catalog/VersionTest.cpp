@@ -1,4 +1,5 @@
 #include <QTest>
+#include <TestEntry.h>
 #include <catalog/Version.h>
 #include <limits>
 
@@ -114,5 +115,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(VersionTest)
+OSTREL_TEST_APPLESS_MAIN(VersionTest)
 #include "VersionTest.moc"

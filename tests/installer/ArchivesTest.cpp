@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <TestEntry.h>
 #include <WriteLock.h>
 #include <ZipFixture.h>
 #include <functional>
@@ -337,5 +338,5 @@ void ArchivesTest::placeItemKeepsOldItemWhenReplacingFails() {
     QVERIFY(QFileInfo(scratch + QStringLiteral("/new")).isDir());
 }
 
-QTEST_GUILESS_MAIN(ArchivesTest)
+OSTREL_TEST_GUILESS_MAIN(ArchivesTest)
 #include "ArchivesTest.moc"

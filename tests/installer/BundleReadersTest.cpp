@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <TestEntry.h>
 #include <installer/InfoList.h>
 #include <installer/Installer.h>
 
@@ -308,5 +309,5 @@ void BundleReadersTest::nestingOfRealListsReads() {
     QCOMPARE(Installer::bundleID(app), u"com.velkaro.deep"_s);
 }
 
-QTEST_GUILESS_MAIN(BundleReadersTest)
+OSTREL_TEST_GUILESS_MAIN(BundleReadersTest)
 #include "BundleReadersTest.moc"

@@ -12,6 +12,7 @@
 #include <QUuid>
 #include <SigningApps.h>
 #include <SigningFixture.h>
+#include <TestEntry.h>
 #include <ZipFixture.h>
 #include <csignal>
 #include <installer/InstallLock.h>
@@ -284,5 +285,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CrashRecoveryTest)
+OSTREL_TEST_GUILESS_MAIN(CrashRecoveryTest)
 #include "CrashRecoveryTest.moc"

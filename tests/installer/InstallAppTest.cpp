@@ -8,6 +8,7 @@
 #include <QTest>
 #include <SigningApps.h>
 #include <SigningFixture.h>
+#include <TestEntry.h>
 #include <WriteLock.h>
 #include <ZipFixture.h>
 #include <atomic>
@@ -689,5 +690,5 @@ private:
     void unblockPluginRegistry() const { QDir(registryFile()).removeRecursively(); }
 };
 
-QTEST_GUILESS_MAIN(InstallAppTest)
+OSTREL_TEST_GUILESS_MAIN(InstallAppTest)
 #include "InstallAppTest.moc"

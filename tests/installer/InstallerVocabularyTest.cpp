@@ -1,6 +1,7 @@
 #include "InstallerPrinting.h"
 
 #include <QTest>
+#include <TestEntry.h>
 #include <installer/CodeCheck.h>
 #include <installer/InstallError.h>
 #include <installer/Installer.h>
@@ -143,5 +144,5 @@ void InstallerVocabularyTest::standardInstaller() {
     QCOMPARE(installer.pluginWait, PluginWait{});
 }
 
-QTEST_GUILESS_MAIN(InstallerVocabularyTest)
+OSTREL_TEST_GUILESS_MAIN(InstallerVocabularyTest)
 #include "InstallerVocabularyTest.moc"

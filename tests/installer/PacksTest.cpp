@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <TestEntry.h>
 #include <WriteLock.h>
 #include <ZipFixture.h>
 #include <installer/InstallError.h>
@@ -595,7 +596,7 @@ void PacksTest::aFolderNoRecordListsGoesToTheTrash() {
     QVERIFY2(info.contains("Path=" + QUrl::toPercentEncoding(home.pack(), "/")), info.constData());
 }
 
-QTEST_GUILESS_MAIN(PacksTest)
+OSTREL_TEST_GUILESS_MAIN(PacksTest)
 #include "PacksTest.moc"
 
 void PacksTest::packIsOnDiskBeforeItTakesItsPlace_data() {

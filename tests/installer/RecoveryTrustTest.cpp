@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <TestEntry.h>
 #include <TreeSnapshot.h>
 #include <installer/InstallLock.h>
 #include <installer/PlacementJournal.h>
@@ -171,5 +172,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RecoveryTrustTest)
+OSTREL_TEST_GUILESS_MAIN(RecoveryTrustTest)
 #include "RecoveryTrustTest.moc"

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <TestEntry.h>
 #include <installer/Installer.h>
 #include <installer/RegistrySnapshot.h>
 #include <platform/SystemTools.h>
@@ -233,5 +234,5 @@ void RegistrySnapshotTest::onlyTheSystemQuestionIsReplaced() {
     QCOMPARE(asked, QStringList{u"com.velkaro.fx"_s});
 }
 
-QTEST_GUILESS_MAIN(RegistrySnapshotTest)
+OSTREL_TEST_GUILESS_MAIN(RegistrySnapshotTest)
 #include "RegistrySnapshotTest.moc"

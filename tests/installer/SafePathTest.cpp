@@ -1,4 +1,5 @@
 #include <QTest>
+#include <TestEntry.h>
 #include <installer/SafePath.h>
 
 using namespace Qt::StringLiterals;
@@ -43,5 +44,5 @@ void SafePathTest::paths() {
     QCOMPARE(isSafeFolderName(path), safeFolderName);
 }
 
-QTEST_GUILESS_MAIN(SafePathTest)
+OSTREL_TEST_GUILESS_MAIN(SafePathTest)
 #include "SafePathTest.moc"

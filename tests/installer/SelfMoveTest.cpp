@@ -5,6 +5,7 @@
 #include <QTest>
 #include <SigningApps.h>
 #include <SigningFixture.h>
+#include <TestEntry.h>
 #include <WriteLock.h>
 #include <installer/CodeCheck.h>
 #include <installer/InstallError.h>
@@ -234,5 +235,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SelfMoveTest)
+OSTREL_TEST_GUILESS_MAIN(SelfMoveTest)
 #include "SelfMoveTest.moc"

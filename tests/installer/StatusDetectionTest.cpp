@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <TestEntry.h>
 #include <installer/Installer.h>
 
 using namespace Qt::StringLiterals;
@@ -436,5 +437,5 @@ void StatusDetectionTest::records() {
     QCOMPARE(installer().records(), expected);
 }
 
-QTEST_GUILESS_MAIN(StatusDetectionTest)
+OSTREL_TEST_GUILESS_MAIN(StatusDetectionTest)
 #include "StatusDetectionTest.moc"

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
+#include <TestEntry.h>
 #include <csignal>
 #include <installer/ChildProcess.h>
 #include <installer/Installer.h>
@@ -453,5 +454,5 @@ void SystemToolsTest::standInMarksElections() {
     QVERIFY(RegistryListing::identifiers(whole).contains(id));
 }
 
-QTEST_GUILESS_MAIN(SystemToolsTest)
+OSTREL_TEST_GUILESS_MAIN(SystemToolsTest)
 #include "SystemToolsTest.moc"

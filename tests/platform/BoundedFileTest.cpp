@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <TestEntry.h>
 #include <fcntl.h>
 #include <platform/BoundedFile.h>
 #include <platform/ReplacedFile.h>
@@ -192,5 +193,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(BoundedFileTest)
+OSTREL_TEST_GUILESS_MAIN(BoundedFileTest)
 #include "BoundedFileTest.moc"

@@ -1,4 +1,5 @@
 #include <QTest>
+#include <TestEntry.h>
 #include <limits>
 #include <platform/ByteCountFormatter.h>
 
@@ -36,5 +37,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ByteCountFormatterTest)
+OSTREL_TEST_GUILESS_MAIN(ByteCountFormatterTest)
 #include "ByteCountFormatterTest.moc"

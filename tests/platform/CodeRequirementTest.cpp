@@ -1,4 +1,5 @@
 #include <QTest>
+#include <TestEntry.h>
 #include <platform/CodeRequirement.h>
 
 Q_DECLARE_METATYPE(SignerFacts)
@@ -129,5 +130,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CodeRequirementTest)
+OSTREL_TEST_GUILESS_MAIN(CodeRequirementTest)
 #include "CodeRequirementTest.moc"

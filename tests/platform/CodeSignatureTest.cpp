@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <SigningFixture.h>
+#include <TestEntry.h>
 #include <fcntl.h>
 #include <platform/CodeSignature.h>
 #include <sys/stat.h>
@@ -549,5 +550,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CodeSignatureTest)
+OSTREL_TEST_GUILESS_MAIN(CodeSignatureTest)
 #include "CodeSignatureTest.moc"

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <SigningFixture.h>
+#include <TestEntry.h>
 #include <platform/CodeSignature.h>
 
 using namespace Qt::StringLiterals;
@@ -78,5 +79,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CodesignToolTest)
+OSTREL_TEST_GUILESS_MAIN(CodesignToolTest)
 #include "CodesignToolTest.moc"

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <TestEntry.h>
 #include <ostrel/BuildSettings.h>
 #include <platform/Desktop.h>
 #include <platform/RunningApplications.h>
@@ -131,5 +132,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DesktopTest)
+OSTREL_TEST_GUILESS_MAIN(DesktopTest)
 #include "DesktopTest.moc"

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <TestEntry.h>
 #include <ostrel/BuildSettings.h>
 #include <platform/SystemTools.h>
 
@@ -73,5 +74,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HelpersTest)
+OSTREL_TEST_GUILESS_MAIN(HelpersTest)
 #include "HelpersTest.moc"

@@ -3,6 +3,7 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
+#include <TestEntry.h>
 #include <platform/TlsTrust.h>
 
 using namespace Qt::StringLiterals;
@@ -42,5 +43,5 @@ void TlsTrustTest::trustsALocalAuthorityOnlyOnceAdded() {
     QCOMPARE(fetch(), QByteArray("ok"));
 }
 
-QTEST_GUILESS_MAIN(TlsTrustTest)
+OSTREL_TEST_GUILESS_MAIN(TlsTrustTest)
 #include "TlsTrustTest.moc"

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <TestEntry.h>
 #include <optional>
 #include <platform/TlsTrust.h>
 #include <rack/Download.h>
@@ -322,5 +323,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DownloadTest)
+OSTREL_TEST_GUILESS_MAIN(DownloadTest)
 #include "DownloadTest.moc"

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <TestEntry.h>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -199,5 +200,5 @@ void FailureSentencesTest::eachCauseGetsItsSentence() {
     }
 }
 
-QTEST_GUILESS_MAIN(FailureSentencesTest)
+OSTREL_TEST_GUILESS_MAIN(FailureSentencesTest)
 #include "FailureSentencesTest.moc"

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QTest>
+#include <TestEntry.h>
 #include <ZipFixture.h>
 #include <rack/CatalogFreshness.h>
 
@@ -323,5 +324,5 @@ void HostileServerTest::refusesAndLeavesEverythingAsItWas() {
     QCOMPARE(CatalogFreshness::highestAccepted(harness.places().support, now), highestAfter);
 }
 
-QTEST_GUILESS_MAIN(HostileServerTest)
+OSTREL_TEST_GUILESS_MAIN(HostileServerTest)
 #include "HostileServerTest.moc"

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QTest>
+#include <TestEntry.h>
 #include <rack/HostCheck.h>
 
 namespace {
@@ -187,5 +188,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RackDesktopTest)
+OSTREL_TEST_GUILESS_MAIN(RackDesktopTest)
 #include "RackDesktopTest.moc"

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTest>
 #include <QTimer>
+#include <TestEntry.h>
 #include <csignal>
 #include <rack/HostCheck.h>
 
@@ -121,5 +122,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RackHostCheckTest)
+OSTREL_TEST_GUILESS_MAIN(RackHostCheckTest)
 #include "RackHostCheckTest.moc"

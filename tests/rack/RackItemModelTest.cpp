@@ -1,6 +1,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
+#include <TestEntry.h>
 #include <rack/RackItemModel.h>
 
 namespace {
@@ -195,5 +196,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RackItemModelTest)
+OSTREL_TEST_GUILESS_MAIN(RackItemModelTest)
 #include "RackItemModelTest.moc"

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QSemaphore>
 #include <QTest>
+#include <TestEntry.h>
 #include <installer/InstallLock.h>
 #include <installer/PlacementJournal.h>
 #include <memory>
@@ -173,5 +174,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RackLockTest)
+OSTREL_TEST_GUILESS_MAIN(RackLockTest)
 #include "RackLockTest.moc"

@@ -2,9 +2,8 @@
 #include <QQmlEngine>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <TestEntry.h>
 #include <rack/Rack.h>
-
-Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
 
 class RackQmlTest : public QObject {
     Q_OBJECT
@@ -32,5 +31,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RackQmlTest)
+OSTREL_TEST_GUILESS_MAIN(RackQmlTest)
 #include "RackQmlTest.moc"

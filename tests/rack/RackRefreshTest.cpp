@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <TestEntry.h>
 
 namespace {
 
@@ -187,5 +188,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RackRefreshTest)
+OSTREL_TEST_GUILESS_MAIN(RackRefreshTest)
 #include "RackRefreshTest.moc"

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QTest>
+#include <TestEntry.h>
 #include <installer/Installer.h>
 #include <platform/SystemTools.h>
 
@@ -114,5 +115,5 @@ private:
     QTemporaryDir m_data;
 };
 
-QTEST_GUILESS_MAIN(RackRegistryTest)
+OSTREL_TEST_GUILESS_MAIN(RackRegistryTest)
 #include "RackRegistryTest.moc"

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <TestEntry.h>
 #include <TreeSnapshot.h>
 #include <installer/InstallError.h>
 #include <installer/Installer.h>
@@ -710,5 +711,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RackRunTest)
+OSTREL_TEST_GUILESS_MAIN(RackRunTest)
 #include "RackRunTest.moc"

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
+#include <TestEntry.h>
 
 namespace {
 
@@ -197,5 +198,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RackSelectionTest)
+OSTREL_TEST_GUILESS_MAIN(RackSelectionTest)
 #include "RackSelectionTest.moc"

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QTest>
+#include <TestEntry.h>
 #include <installer/InstallError.h>
 #include <rack/CatalogFreshness.h>
 #include <sys/stat.h>
@@ -222,5 +223,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RackSupportFolderTest)
+OSTREL_TEST_GUILESS_MAIN(RackSupportFolderTest)
 #include "RackSupportFolderTest.moc"

@@ -1,4 +1,5 @@
 #include <QTest>
+#include <TestEntry.h>
 #include <rack/SlowTransfer.h>
 
 using namespace std::chrono_literals;
@@ -69,5 +70,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SlowTransferTest)
+OSTREL_TEST_GUILESS_MAIN(SlowTransferTest)
 #include "SlowTransferTest.moc"

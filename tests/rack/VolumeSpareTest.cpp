@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <TestEntry.h>
 #include <rack/VolumeSpare.h>
 #include <sys/stat.h>
 
@@ -51,5 +52,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(VolumeSpareTest)
+OSTREL_TEST_GUILESS_MAIN(VolumeSpareTest)
 #include "VolumeSpareTest.moc"

@@ -1,4 +1,5 @@
 #include <QTest>
+#include <TestEntry.h>
 #include <themes/HexColor.h>
 
 using namespace Qt::StringLiterals;
@@ -70,5 +71,5 @@ private slots:
     void middleGreyCountsAsLight() { QVERIFY(::lightness(u"#808080") >= 0.5); }
 };
 
-QTEST_GUILESS_MAIN(HexColorTest)
+OSTREL_TEST_GUILESS_MAIN(HexColorTest)
 #include "HexColorTest.moc"

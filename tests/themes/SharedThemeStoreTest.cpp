@@ -5,10 +5,9 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <TestEntry.h>
 #include <themes/ThemeStore.h>
 #include <thread>
-
-Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -94,5 +93,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SharedThemeStoreTest)
+OSTREL_TEST_GUILESS_MAIN(SharedThemeStoreTest)
 #include "SharedThemeStoreTest.moc"

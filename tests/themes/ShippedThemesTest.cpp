@@ -2,6 +2,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <TestEntry.h>
 #include <themes/HexColor.h>
 #include <themes/ThemeFile.h>
 #include <themes/ThemeStore.h>
@@ -90,5 +91,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ShippedThemesTest)
+OSTREL_TEST_GUILESS_MAIN(ShippedThemesTest)
 #include "ShippedThemesTest.moc"

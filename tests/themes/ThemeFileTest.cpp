@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+#include <TestEntry.h>
 #include <themes/ThemeFile.h>
 
 using namespace Qt::StringLiterals;
@@ -209,5 +210,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ThemeFileTest)
+OSTREL_TEST_GUILESS_MAIN(ThemeFileTest)
 #include "ThemeFileTest.moc"

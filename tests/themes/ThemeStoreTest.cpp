@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <TestEntry.h>
 #include <themes/ThemeStore.h>
 
 using namespace Qt::StringLiterals;
@@ -195,5 +196,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ThemeStoreTest)
+OSTREL_TEST_GUILESS_MAIN(ThemeStoreTest)
 #include "ThemeStoreTest.moc"

@@ -4,15 +4,10 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
+#include <TestEntry.h>
 #include <themes/ThemeStore.h>
 #include <ui/PanelFonts.h>
 #include <ui/WindowRendering.h>
-
-Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
 // The program's window as main() loads it: its title and sizes, the one rack it owns for
 // its whole life, and what closing it does.
@@ -58,5 +53,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+OSTREL_TEST_MAIN(MainWindowTest)
 #include "tst_main_window.moc"

@@ -1,4 +1,5 @@
 #include <QTest>
+#include <TestEntry.h>
 #include <ui/PanelLook.h>
 
 Q_DECLARE_METATYPE(std::optional<QList<QColor>>)
@@ -166,5 +167,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PanelLookTest)
+OSTREL_TEST_GUILESS_MAIN(PanelLookTest)
 #include "tst_panel_look.moc"

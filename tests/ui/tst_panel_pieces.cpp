@@ -5,14 +5,9 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
+#include <TestEntry.h>
 #include <ui/PanelFonts.h>
 #include <ui/WindowRendering.h>
-
-Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
 namespace {
 
@@ -207,5 +202,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PanelPiecesTest)
+OSTREL_TEST_MAIN(PanelPiecesTest)
 #include "tst_panel_pieces.moc"

@@ -9,15 +9,10 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
+#include <TestEntry.h>
 #include <themes/ThemeStore.h>
 #include <ui/PanelFonts.h>
 #include <ui/WindowRendering.h>
-
-Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
 namespace {
 
@@ -413,5 +408,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RackViewTest)
+OSTREL_TEST_MAIN(RackViewTest)
 #include "tst_rack_view.moc"

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <TestEntry.h>
 #include <ui/RackViewRules.h>
 #include <ui/RackViewState.h>
 
@@ -231,5 +232,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RackViewRulesTest)
+OSTREL_TEST_GUILESS_MAIN(RackViewRulesTest)
 #include "tst_rack_view_rules.moc"

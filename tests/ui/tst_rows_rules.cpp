@@ -1,4 +1,5 @@
 #include <QTest>
+#include <TestEntry.h>
 #include <cmath>
 #include <limits>
 #include <ui/PickerRules.h>
@@ -299,5 +300,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(RowsRulesTest)
+OSTREL_TEST_APPLESS_MAIN(RowsRulesTest)
 #include "tst_rows_rules.moc"

@@ -5,16 +5,11 @@
 #include <QQmlEngine>
 #include <QStandardPaths>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
+#include <TestEntry.h>
 #include <functional>
 #include <themes/ThemeStore.h>
 #include <ui/PanelFonts.h>
 #include <ui/WindowRendering.h>
-
-Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
 using namespace RowsFixture;
 
@@ -510,5 +505,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RowsViewTest)
+OSTREL_TEST_MAIN(RowsViewTest)
 #include "tst_rows_view.moc"

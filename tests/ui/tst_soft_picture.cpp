@@ -1,4 +1,5 @@
 #include <QTest>
+#include <TestEntry.h>
 #include <ui/SoftPicture.h>
 
 // The pictures of shadows and glows: how the edge fades, where the corners are cut, and
@@ -76,5 +77,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SoftPictureTest)
+OSTREL_TEST_MAIN(SoftPictureTest)
 #include "tst_soft_picture.moc"

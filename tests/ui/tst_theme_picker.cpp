@@ -7,14 +7,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
+#include <TestEntry.h>
 #include <themes/ThemeStore.h>
 #include <ui/PanelFonts.h>
 #include <ui/WindowRendering.h>
-
-Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
 using namespace RowsFixture;
 
@@ -235,5 +231,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ThemePickerTest)
+OSTREL_TEST_MAIN(ThemePickerTest)
 #include "tst_theme_picker.moc"

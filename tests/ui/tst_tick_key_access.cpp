@@ -5,13 +5,9 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
+#include <TestEntry.h>
 #include <memory>
 #include <ui/WindowRendering.h>
-
-Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
 namespace {
 
@@ -215,5 +211,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TickKeyAccessTest)
+OSTREL_TEST_MAIN(TickKeyAccessTest)
 #include "tst_tick_key_access.moc"

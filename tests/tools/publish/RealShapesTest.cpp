@@ -15,6 +15,7 @@
 #include <QTest>
 #include <SigningApps.h>
 #include <SigningFixture.h>
+#include <TestEntry.h>
 #include <catalog/Catalog.h>
 #include <catalog/Ed25519SigningKey.h>
 #include <installer/CodeCheck.h>
@@ -207,5 +208,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RealShapesTest)
+OSTREL_TEST_GUILESS_MAIN(RealShapesTest)
 #include "RealShapesTest.moc"

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <SigningFixture.h>
+#include <TestEntry.h>
 #include <ZipFixture.h>
 #include <catalog/Base64.h>
 #include <catalog/Catalog.h>
@@ -677,5 +678,5 @@ void PublishTest::commandLineExitCodes() {
     QCOMPARE(*published.expires - *published.published, std::int64_t(7 * 24 * 60 * 60));
 }
 
-QTEST_GUILESS_MAIN(PublishTest)
+OSTREL_TEST_GUILESS_MAIN(PublishTest)
 #include "tst_publish.moc"

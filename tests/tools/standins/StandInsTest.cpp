@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <TestEntry.h>
 #include <installer/ChildProcess.h>
 #include <installer/Installer.h>
 #include <ostrel/BuildSettings.h>
@@ -188,5 +189,5 @@ void StandInsTest::wrongArguments() {
     QCOMPARE(RegistryFile(tool).entries().size(), 0);
 }
 
-QTEST_GUILESS_MAIN(StandInsTest)
+OSTREL_TEST_GUILESS_MAIN(StandInsTest)
 #include "StandInsTest.moc"

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <TestEntry.h>
 #include <platform/SystemTools.h>
 #include <sys/xattr.h>
 
@@ -73,5 +74,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(XattrStandInTest)
+OSTREL_TEST_GUILESS_MAIN(XattrStandInTest)
 #include "XattrTest.moc"
