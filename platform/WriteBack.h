@@ -12,4 +12,10 @@ namespace WriteBack {
 // ignored: the data is written back later all the same.
 void start(int fd) noexcept;
 
+// Lowers the calling thread to the lowest scheduling priority, so that starting write-back
+// (whose cost is mostly the file system allocating blocks) only takes time no other thread of
+// the process wants. On Linux a thread's nice value is set with setpriority(2) on its thread id;
+// on macOS this is setpriority(PRIO_DARWIN_THREAD, 0, PRIO_DARWIN_BG). Failures are ignored.
+void lowerCallingThread() noexcept;
+
 } // namespace WriteBack

@@ -36,6 +36,7 @@ void WriteBackQueue::add(std::size_t index) {
 }
 
 void WriteBackQueue::run() {
+    WriteBack::lowerCallingThread();
     for (;;) {
         std::size_t index = 0;
         {
