@@ -9,6 +9,10 @@
 # says so (-Winvalid-pch, an error under OSTREL_WERROR), so only targets with the same flags
 # share one.
 #
+# A header costs 10 to 20 s of compiler time and 170 to 340 MB (debug information included), and
+# saves 2 to 4.5 s in each file that parses the Qt headers it holds: only targets with many such
+# files get one (measured: a target of a handful of files, or of small files, builds slower).
+#
 # A compiler cache and precompiled headers work together only when the cache ignores the
 # header's time stamps and the macros defined in it (see where the launcher is set).
 option(OSTREL_PRECOMPILE_HEADERS "Compile the heavy common headers once per target" ON)

@@ -555,9 +555,12 @@ private slots:
             }
             std::this_thread::sleep_for(300ms);
             unblockPluginRegistry();
+            // The plugin becomes listed somewhere inside this call, and the installer may see it
+            // before the call returns: its start is the earliest the installation may end.
+            const std::int64_t listingStarts = clock.elapsed();
             Installer::tool(SystemTools::pluginkit(),
                             {u"-a"_s, installed() + u"/Contents/PlugIns/fx.appex"_s});
-            listedAt = clock.elapsed();
+            listedAt = listingStarts;
         });
         const QString failure = failureOf([&] { installer().installApp(synth(), zip); });
         const std::int64_t finishedAt = clock.elapsed();
