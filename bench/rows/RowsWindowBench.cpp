@@ -126,7 +126,7 @@ int launch(QTextStream& out, double started) {
     const double firstFrame = sinceLaunch();
     const QObject* view = window->findChild<QObject*>(u"rackView"_qs);
     const int phase = view->property("rack").value<QObject*>()->property("phaseKind").toInt();
-    out << "first frame of the program: " << firstFrame << " ms after launch (target 400), "
+    out << "first frame of the program: " << firstFrame << " ms after launch (target 300), "
         << (phase == 1 ? "catalog loading" : "catalog no longer loading") << "; " << residentMB()
         << " MB resident" << Qt::endl;
     out << "  of which: loading the program " << started << " ms, starting Qt " << ready - started
