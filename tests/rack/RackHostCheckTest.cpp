@@ -119,6 +119,14 @@ private slots:
             QVERIFY(pid > 0);
             QTRY_VERIFY(::kill(pid, 0) != 0);
         }
+        // Whatever the press began (a run, the refresh after it) ends before the rack goes, so
+        // nothing it started outlives it. Not a check: the rows above said what matters.
+        [[maybe_unused]] const bool settled = QTest::qWaitFor(
+            [&] {
+                const auto kind = rack.phase().kind;
+                return kind != Rack::Working && kind != Rack::Loading;
+            },
+            10000);
     }
 };
 
