@@ -3,15 +3,18 @@
 #include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
 #include <memory>
-#include <platform/TlsTrust.h>
-#include <ui/PanelFonts.h>
-#include <ui/WindowRendering.h>
+#include <platform/process/TlsTrust.h>
+#include <ui/painting/PanelFonts.h>
+#include <ui/painting/WindowRendering.h>
 #include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_Ui_RulesPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_Ui_PaintingPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_Ui_PiecesPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_Ui_ViewsPlugin)
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
@@ -25,7 +28,7 @@ int main(int argc, char* argv[]) {
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));
-    const QUrl mainWindow(QStringLiteral("qrc:/Ostrel/Ui/Main.qml"));
+    const QUrl mainWindow(QStringLiteral("qrc:/Ostrel/Ui/Views/Main.qml"));
     QObject::connect(
         engine.get(), &QQmlApplicationEngine::objectCreated, &app,
         [&mainWindow](QObject* created, const QUrl& url) {

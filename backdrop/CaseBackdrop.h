@@ -6,7 +6,7 @@
 #include <backdrop/CaseFrame.h>
 #include <backdrop/CasePainter.h>
 #include <optional>
-#include <platform/MotionPreference.h>
+#include <platform/desktop/MotionPreference.h>
 
 // The animated inside of the case, drawn behind everything else. It draws the shared theme
 // store's current theme, takes no input (clicks fall through to what is below) and is not

@@ -33,7 +33,7 @@ void ImageStretcher::prepare(const QImage& source, QSize area) {
         std::uint16_t* __restrict wide = m_wideRows.data() + std::size_t(row) * std::size_t(dw) * 4;
         for (int x = 0; x < dw; ++x) {
             const Sample s = m_columns[std::size_t(x)];
-            const uchar* left = pixels + 4 * s.index;
+            const uchar* left = pixels + std::ptrdiff_t{4} * s.index;
             const uchar* right = left + step;
             const unsigned keep = 256 - s.weight;
             for (int c = 0; c < 4; ++c)

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
-#include <exception>
+#include <platform/TextError.h>
 
 // A failure of the installer, carrying the text its user message is built from.
-class InstallError : public std::exception {
+class InstallError : public TextError {
 public:
     enum class Case {
         damaged,
@@ -38,17 +37,17 @@ public:
     Case kind() const { return m_case; }
     const QString& text() const { return m_text; }
     // The complete sentence the user sees.
-    QString errorDescription() const;
-    const char* what() const noexcept override;
+    QString errorDescription() const { return describe(m_case, m_text); }
 
     bool operator==(const InstallError& other) const {
         return m_case == other.m_case && m_text == other.m_text;
     }
 
 private:
-    InstallError(Case c, QString text) : m_case(c), m_text(std::move(text)) {}
+    InstallError(Case c, QString text)
+        : TextError(describe(c, text)), m_case(c), m_text(std::move(text)) {}
+    static QString describe(Case c, const QString& text);
 
     Case m_case;
     QString m_text;
-    mutable QByteArray m_what;
 };

@@ -1,11 +1,10 @@
 #include "Recovery.h"
 
-#include "PlacementJournal.h"
-#include "RemoveTree.h"
-
 #include <QDir>
 #include <QFileInfo>
-#include <platform/FolderHandle.h>
+#include <installer/placement/PlacementJournal.h>
+#include <installer/placement/RemoveTree.h>
+#include <platform/files/FolderHandle.h>
 
 namespace {
 

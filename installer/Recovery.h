@@ -1,10 +1,10 @@
 #pragma once
 
-#include "InstallLock.h"
 #include "Places.h"
 
 #include <QString>
 #include <QStringList>
+#include <installer/records/InstallLock.h>
 #include <optional>
 
 // Finishes or undoes what an install run that died (killed, crashed, power cut) left behind.

@@ -24,6 +24,15 @@ class ComingRow {
 public:
     ComingRow() = default;
     explicit ComingRow(const ComingItem& item) : m_item(item) {}
+    // The rows of the announcements, in their order.
+    static QList<ComingRow> of(const QList<ComingItem>& items) {
+        QList<ComingRow> rows;
+        rows.reserve(items.size());
+        for (const ComingItem& item : items) {
+            rows.append(ComingRow(item));
+        }
+        return rows;
+    }
 
     QString id() const { return m_item.id; }
     QString name() const { return m_item.name; }

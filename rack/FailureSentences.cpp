@@ -1,6 +1,6 @@
 #include "FailureSentences.h"
 
-#include "InstallStep.h"
+#include <rack/run/InstallStep.h>
 
 namespace {
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "AnswerFault.h"
-#include "DownloadError.h"
-
 #include <QString>
+#include <rack/download/AnswerFault.h>
+#include <rack/download/DownloadError.h>
 
 // The sentences that tell the user why the product list or a download gave nothing, each
 // saying what happened and what the user can do about it. Only a cause the user cannot tell

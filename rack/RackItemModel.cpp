@@ -18,30 +18,9 @@ QVariant RackItemModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
         return {};
     }
-    const RackItem& row = m_items.at(index.row());
-    const CatalogItem& item = row.item;
     switch (role) {
-    case ItemIdRole:
-        return item.id;
     case Qt::DisplayRole:
-    case NameRole:
-        return item.name;
-    case SummaryRole:
-        return item.summary;
-    case IsPackRole:
-        return item.kind == CatalogItem::Kind::pack;
-    case ShapeRole:
-        return item.shape.value_or(QString());
-    case VersionRole:
-        return item.version;
-    case SizeRole:
-        return qint64(item.file.size);
-    case StatusRole:
-        return QVariant::fromValue(row.status.kind());
-    case TickedRole:
-        return m_ticked.contains(item.id);
-    case InstallableRole:
-        return row.status.isInstallable();
+        return m_items.at(index.row()).item.name;
     case ProductRole:
         return QVariant::fromValue(product(index.row()));
     case ExpansionsRole:
@@ -52,14 +31,7 @@ QVariant RackItemModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> RackItemModel::roleNames() const {
-    return {
-        {ItemIdRole, "itemId"},   {NameRole, "name"},
-        {SummaryRole, "summary"}, {IsPackRole, "isPack"},
-        {ShapeRole, "shape"},     {VersionRole, "version"},
-        {SizeRole, "size"},       {StatusRole, "status"},
-        {TickedRole, "ticked"},   {InstallableRole, "installable"},
-        {ProductRole, "product"}, {ExpansionsRole, "expansions"},
-    };
+    return {{ProductRole, "product"}, {ExpansionsRole, "expansions"}};
 }
 
 RackRow RackItemModel::product(int row) const {

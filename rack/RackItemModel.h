@@ -19,19 +19,10 @@ class RackItemModel : public QAbstractListModel {
     QML_UNCREATABLE("The rack makes its own list of products.")
 
 public:
+    // The views read a row as one typed value; there are no roles for its single fields.
     enum Role {
-        ItemIdRole = Qt::UserRole + 1,
-        NameRole,
-        SummaryRole,
-        IsPackRole,
-        ShapeRole,
-        VersionRole,
-        SizeRole,
-        StatusRole,
-        TickedRole,
-        InstallableRole,
         // The product as one rackRow value.
-        ProductRole,
+        ProductRole = Qt::UserRole + 1,
         // The product's direct expansions, a list of rackRow values.
         ExpansionsRole,
     };

@@ -1,11 +1,10 @@
 #include "RackOptions.h"
 
-#include "HostCheck.h"
-#include "VolumeSpare.h"
-
 #include <QDateTime>
 #include <ostrel/BuildSettings.h>
-#include <platform/RunningBundle.h>
+#include <platform/process/RunningBundle.h>
+#include <rack/run/HostCheck.h>
+#include <rack/run/VolumeSpare.h>
 
 QUrl RackOptions::defaultCatalog() {
     return QUrl(QString::fromUtf8(BuildSettings::catalogURL));

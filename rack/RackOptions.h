@@ -1,9 +1,5 @@
 #pragma once
 
-#include "DeadRuns.h"
-#include "TransferLimits.h"
-#include "VolumeSpare.h"
-
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -12,7 +8,10 @@
 #include <installer/Installer.h>
 #include <memory>
 #include <optional>
-#include <platform/Desktop.h>
+#include <platform/desktop/Desktop.h>
+#include <rack/download/TransferLimits.h>
+#include <rack/run/DeadRuns.h>
+#include <rack/run/VolumeSpare.h>
 
 // What a rack is wired to. The program uses the defaults: the built-in catalog address and
 // key, this machine's folders, the running bundle and the real desktop. Tests replace them
@@ -36,8 +35,8 @@ struct RackOptions {
     std::chrono::milliseconds slowWindow{60000};
     std::int64_t slowBytesPerSecond = 1024;
     // The most bytes read of "catalog.json" and "catalog.sig"; real ones are far smaller.
-    std::int64_t catalogByteLimit = 16 * 1024 * 1024;
-    std::int64_t signatureByteLimit = 4 * 1024;
+    std::int64_t catalogByteLimit = std::int64_t{16} * 1024 * 1024;
+    std::int64_t signatureByteLimit = std::int64_t{4} * 1024;
     // How long fetching "catalog.json", and again "catalog.sig", may take in all, however
     // steadily the server sends: a pulsing server must not keep the window loading for hours.
     std::chrono::milliseconds catalogDeadline{120000};

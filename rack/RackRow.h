@@ -24,7 +24,7 @@ class RackRow {
     Q_PROPERTY(QString version READ version CONSTANT)
     // The archive's size in bytes.
     Q_PROPERTY(qint64 size READ size CONSTANT)
-    Q_PROPERTY(ItemStatus::Case status READ status CONSTANT)
+    Q_PROPERTY(ItemStatusCases::Case status READ status CONSTANT)
     Q_PROPERTY(bool ticked READ ticked CONSTANT)
     Q_PROPERTY(bool installable READ installable CONSTANT)
 
@@ -54,11 +54,4 @@ private:
     CatalogItem m_item;
     ItemStatus m_status = ItemStatus::notInstalled();
     bool m_ticked = false;
-};
-
-// Makes the status case the rows carry known to QML by its type.
-struct ItemStatusForeign {
-    Q_GADGET
-    QML_FOREIGN(ItemStatus)
-    QML_ANONYMOUS
 };

@@ -1,19 +1,9 @@
-#include "Rack.h"
+#include "RackSelection.h"
 
-#include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
 #include <limits>
-#include <ostrel/BuildSettings.h>
 
 namespace {
-
-RackItem rowFor(const Installer& installer, const Installer::Records& installed,
-                const CatalogItem& item) {
-    RackItem row{item, installer.status(item, installed), {}};
-    for (const CatalogItem& expansion : item.expansions.value_or(QList<CatalogItem>())) {
-        row.expansions.append(rowFor(installer, installed, expansion));
-    }
-    return row;
-}
 
 std::int64_t saturatingSum(std::int64_t a, std::int64_t b) {
     constexpr auto most = std::numeric_limits<std::int64_t>::max();
@@ -29,49 +19,41 @@ std::int64_t saturatingSum(std::int64_t a, std::int64_t b) {
 
 } // namespace
 
-void Rack::apply(const Catalog& catalog, const Installer& installer) {
-    // Read once for the whole catalog: every pack row looks its record up in it.
-    const Installer::Records installed = installer.records();
+RackSelection::RackSelection(MustMove ownMustMove, QObject* parent)
+    : QObject(parent), m_ownMustMove(std::move(ownMustMove)) {}
 
-    // Status detection reads a few files per product; the products are independent of each
-    // other, so they are worked out side by side (in catalog order in the result).
-    const QList<RackItem> rows =
-        QtConcurrent::blockingMapped(catalog.products, [&](const CatalogItem& product) {
-            return rowFor(installer, installed, product);
-        });
-
-    std::optional<RackItem> own;
-    if (catalog.ostrel) {
-        // A program not run from a bundle (a build run in place) cannot replace itself, so
-        // its own entry counts as current.
-        const ItemStatus status =
-            m_options.runningBundle
-                ? installer.appStatus(*catalog.ostrel, *m_options.runningBundle)
-                : ItemStatus::upToDate(QString::fromUtf8(BuildSettings::programVersion));
-        own = RackItem{*catalog.ostrel, status, {}};
-    }
-
-    QSet<QString> ticks;
-    for (const RackItem& row : rows) {
-        if (row.status.isInstallable()) {
-            ticks.insert(row.item.id);
-        }
-        for (const RackItem& expansion : row.expansions) {
-            if (expansion.status.kind() == ItemStatus::Case::update) {
-                ticks.insert(expansion.item.id);
-            }
-        }
-    }
-
-    setRows(rows, ticks);
-    setComing(catalog.coming.value_or(QList<ComingItem>()));
-    setOstrel(own);
-}
-
-void Rack::toggle(const QString& id) {
-    if (m_phase.kind != Ready) {
+void RackSelection::setRows(const QList<RackItem>& items, const QSet<QString>& ticked) {
+    const bool itemsDiffer =
+        !std::equal(m_items.begin(), m_items.end(), items.begin(), items.end());
+    const bool ticksDiffer = m_ticked != ticked;
+    if (!itemsDiffer && !ticksDiffer) {
         return;
     }
+    // Both are stored before either is announced, so a listener sees rows and ticks agree.
+    if (itemsDiffer) {
+        m_items = items;
+    }
+    if (ticksDiffer) {
+        m_ticked = ticked;
+    }
+    if (itemsDiffer) {
+        emit itemsChanged();
+    }
+    if (ticksDiffer) {
+        emit tickedChanged();
+    }
+    noteRows();
+}
+
+void RackSelection::setOstrel(const std::optional<RackItem>& ostrel) {
+    if (m_ostrel != ostrel) {
+        m_ostrel = ostrel;
+        emit ostrelChanged();
+        noteQueue();
+    }
+}
+
+void RackSelection::toggle(const QString& id) {
     if (!m_ticked.remove(id)) {
         m_ticked.insert(id);
     }
@@ -79,7 +61,22 @@ void Rack::toggle(const QString& id) {
     noteRows();
 }
 
-QList<CatalogItem> Rack::queue() const {
+void RackSelection::noteRows() {
+    m_model.update(m_items, m_ticked);
+    noteQueue();
+}
+
+// The queue is derived from rows, ticks and the own entry; it is announced only when what
+// START would install really changed.
+void RackSelection::noteQueue() {
+    QList<CatalogItem> now = queue();
+    if (now != m_lastQueue) {
+        m_lastQueue = std::move(now);
+        emit queueChanged();
+    }
+}
+
+QList<CatalogItem> RackSelection::queue() const {
     QList<CatalogItem> items;
     for (const RackItem& row : m_items) {
         if (row.status.isInstallable() && m_ticked.contains(row.item.id)) {
@@ -98,11 +95,11 @@ QList<CatalogItem> Rack::queue() const {
     return items;
 }
 
-bool Rack::queuesOwnUpdate() const {
-    return m_ostrel && m_ostrel->status.isInstallable() && !ostrelMustMove();
+bool RackSelection::queuesOwnUpdate() const {
+    return m_ostrel && m_ostrel->status.isInstallable() && !m_ownMustMove();
 }
 
-std::int64_t Rack::queueBytes() const {
+std::int64_t RackSelection::queueBytes() const {
     std::int64_t sum = 0;
     for (const CatalogItem& item : queue()) {
         sum = saturatingSum(sum, item.file.size);
@@ -110,7 +107,7 @@ std::int64_t Rack::queueBytes() const {
     return sum;
 }
 
-const CatalogItem* Rack::findItem(const QString& id) const {
+const CatalogItem* RackSelection::find(const QString& id) const {
     for (const RackItem& row : m_items) {
         if (row.item.id == id) {
             return &row.item;

@@ -13,7 +13,7 @@ namespace {
 struct Rejected {};
 
 QJsonValue required(const QJsonObject& object, QLatin1StringView key) {
-    const QJsonValue value = object.value(key);
+    QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
         throw Rejected{};
     return value;
@@ -59,7 +59,7 @@ QJsonArray array(const QJsonValue& value) {
 
 QStringList texts(const QJsonValue& value) {
     QStringList result;
-    for (const QJsonValue& entry : array(value)) {
+    for (const auto& entry : array(value)) {
         if (!entry.isString())
             throw Rejected{};
         result.append(entry.toString());
@@ -110,7 +110,7 @@ OstrelTheme::Backdrop backdrop(const QJsonObject& o) {
         .motions = texts(o, "motions"_L1),
         .glows = {},
     };
-    for (const QJsonValue& entry : array(required(o, "glows"_L1)))
+    for (const auto& entry : array(required(o, "glows"_L1)))
         result.glows.append(glow(object(entry)));
     return result;
 }
@@ -143,7 +143,7 @@ std::optional<ThemeFile> ThemeFile::decode(const QByteArray& json) {
         const QJsonObject top = document.object();
         ThemeFile file;
         file.defaultID = text(top, "default"_L1);
-        for (const QJsonValue& entry : array(required(top, "themes"_L1)))
+        for (const auto& entry : array(required(top, "themes"_L1)))
             file.themes.append(theme(object(entry)));
         return file;
     } catch (const Rejected&) {

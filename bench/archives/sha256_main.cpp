@@ -2,8 +2,8 @@
 // both on the same file.
 
 #include <cstdio>
-#include <installer/Installer.h>
 #include <installer/SystemError.h>
+#include <installer/proofs/FileDigest.h>
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     }
     try {
         const QString file = QString::fromLocal8Bit(argv[1]);
-        std::printf("%s  %s\n", Installer::sha256(file).toLatin1().constData(), argv[1]);
+        std::printf("%s  %s\n", FileDigest::sha256(file).toLatin1().constData(), argv[1]);
     } catch (const SystemError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -9,7 +9,7 @@
 #include <backdrop/CaseBackdrop.h>
 #include <cstdio>
 #include <ctime>
-#include <ui/WindowRendering.h>
+#include <ui/painting/WindowRendering.h>
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <installer/Installer.h>
+#include <installer/systemtools/PluginRegistry.h>
 
 namespace {
 
@@ -62,8 +63,8 @@ QByteArray catalogJson() {
 
 // The installed side: every app up to date with its plugin registered, every pack recorded.
 Places installAll(const QString& root) {
-    const Places places{root + QStringLiteral("/Applications"), root + QStringLiteral("/Packs"),
-                        root + QStringLiteral("/Support")};
+    Places places{root + QStringLiteral("/Applications"), root + QStringLiteral("/Packs"),
+                  root + QStringLiteral("/Support")};
     const Installer installer{places};
     Installer::Records records;
     for (int n = 0; n < productCount; ++n) {
@@ -72,7 +73,7 @@ Places installAll(const QString& root) {
             .identifier = appID(n), .version = QStringLiteral("1.0"), .build = QStringLiteral("1")};
         app.plugins = {{.name = QStringLiteral("Plugin"),
                         .info = {.identifier = appID(n) + QStringLiteral(".au")}}};
-        Installer::tellMacAboutPlugins(
+        PluginRegistry::addPluginsOf(
             BundleFixture::makeApp(QDir(places.applications).filePath(appName(n)), app));
         for (int e = 0; e < 2; ++e) {
             QDir(places.packs).mkpath(packFolder(n, e));

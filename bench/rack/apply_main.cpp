@@ -28,7 +28,7 @@ int refreshOnce(const Places& places) {
     Rack rack(stage()->options(places));
     QEventLoop loop;
     QObject::connect(&rack, &Rack::phaseChanged, &loop, [&] {
-        if (rack.phase().kind != Rack::Loading) {
+        if (rack.phaseKind() != Rack::Loading) {
             loop.quit();
         }
     });
@@ -37,7 +37,7 @@ int refreshOnce(const Places& places) {
     loop.exec();
     int current = 0;
     for (const RackItem& row : rack.items()) {
-        current += row.status.kind() == ItemStatus::Case::upToDate ? 1 : 0;
+        current += row.status.kind() == ItemStatus::Case::UpToDate ? 1 : 0;
     }
     return current;
 }

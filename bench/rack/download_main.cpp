@@ -16,7 +16,7 @@
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
-#include <rack/Download.h>
+#include <rack/download/Download.h>
 
 namespace {
 

@@ -20,7 +20,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <installer/Installer.h>
-#include <platform/TlsTrust.h>
+#include <installer/proofs/FileDigest.h>
+#include <platform/process/TlsTrust.h>
 #include <rack/Rack.h>
 
 namespace {
@@ -37,7 +38,7 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 int catalog(const QString& zip, const QString& url, const QString& folder) {
     QString sha256;
     try {
-        sha256 = Installer::sha256(zip);
+        sha256 = FileDigest::sha256(zip);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
@@ -89,7 +90,7 @@ int install(QCoreApplication& app, const QString& catalogURL, const QString& pub
     bool refreshedAfter = false;
     int result = 1;
     QObject::connect(&rack, &Rack::phaseChanged, &app, [&] {
-        const Rack::PhaseKind kind = rack.phase().kind;
+        const Rack::PhaseKind kind = rack.phaseKind();
         if (!clock.isValid()) {
             // The catalog is shown: the user presses START.
             if (kind == Rack::Ready) {
@@ -101,7 +102,7 @@ int install(QCoreApplication& app, const QString& catalogURL, const QString& pub
                 clock.start();
                 QTimer::singleShot(0, &rack, &Rack::start);
             } else if (kind == Rack::Offline) {
-                std::fprintf(stderr, "offline: %s\n", qPrintable(rack.phase().text));
+                std::fprintf(stderr, "offline: %s\n", qPrintable(rack.offlineText()));
                 app.exit(1);
             }
             return;
@@ -114,9 +115,9 @@ int install(QCoreApplication& app, const QString& catalogURL, const QString& pub
             const bool installed =
                 installer.records().contains(packID) &&
                 QFileInfo(options.installer.places.packs + QLatin1Char('/') + packFolder).isDir();
-            if (rack.notice() || !installed) {
+            if (rack.hasNotice() || !installed) {
                 std::fprintf(stderr, "the install failed: %s\n",
-                             rack.notice() ? qPrintable(rack.notice()->text) : "nothing placed");
+                             rack.hasNotice() ? qPrintable(rack.notice().text) : "nothing placed");
                 app.exit(1);
                 return;
             }

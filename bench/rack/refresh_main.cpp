@@ -39,15 +39,15 @@ int main(int argc, char** argv) {
         options.installer.places.isPretend = true;
         Rack rack(options);
         QObject::connect(&rack, &Rack::phaseChanged, &app, [&] {
-            if (rack.phase().kind != Rack::Loading) {
+            if (rack.phaseKind() != Rack::Loading) {
                 app.quit();
             }
         });
         rack.refresh();
         app.exec();
         std::printf("%lld %s\n", static_cast<long long>(statusBytes("VmHWM")),
-                    qPrintable(rack.phase().text));
-        return rack.phase().kind == Rack::Offline ? 0 : 1;
+                    qPrintable(rack.offlineText()));
+        return rack.phaseKind() == Rack::Offline ? 0 : 1;
     }
     std::fprintf(stderr, "usage: bench_rack_refresh serve | refresh URL\n");
     return 2;

@@ -22,16 +22,19 @@
 #include <QtQml/QQmlExtensionPlugin>
 #include <algorithm>
 #include <memory>
-#include <platform/TlsTrust.h>
+#include <platform/process/TlsTrust.h>
 #include <rack/Rack.h>
 #include <themes/ThemeStore.h>
-#include <ui/PanelFonts.h>
-#include <ui/WindowRendering.h>
+#include <ui/painting/PanelFonts.h>
+#include <ui/painting/WindowRendering.h>
 
 Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_Ui_RulesPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_Ui_PaintingPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_Ui_PiecesPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_Ui_ViewsPlugin)
 
 namespace {
 
@@ -83,12 +86,12 @@ template <typename Act> Stall measure(Rack& rack, QQuickWindow& window, bool ref
     act();
     QEventLoop loop;
     QObject::connect(&rack, &Rack::phaseChanged, &loop, [&] {
-        if (rack.phase().kind != Rack::Loading) {
+        if (rack.phaseKind() != Rack::Loading) {
             loop.quit();
         }
     });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    if (refreshes && rack.phase().kind == Rack::Loading) {
+    if (refreshes && rack.phaseKind() == Rack::Loading) {
         loop.exec();
     }
     const double total = double(clock.nsecsElapsed() - began) / 1e6;
@@ -130,7 +133,7 @@ int main(int argc, char* argv[]) {
         QQuickWindow window;
         window.resize(820, 600);
         // The program's root view, given the rack as the program's window gives it its own.
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Ostrel/Ui/RackView.qml")));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Ostrel/Ui/Views/RackView.qml")));
         std::unique_ptr<QObject> created(component.createWithInitialProperties(
             {{QStringLiteral("rack"), QVariant::fromValue<QObject*>(&rack)}}));
         auto* view = qobject_cast<QQuickItem*>(created.get());
@@ -147,7 +150,7 @@ int main(int argc, char* argv[]) {
         // The window alone, for comparison: what the backdrop and the loading panel cost.
         idle.append(measure(rack, window, false, [] { spin(300); }).longest);
         const Stall first = measure(rack, window, true, [&] { rack.refresh(); });
-        if (rack.phase().kind != Rack::Ready ||
+        if (rack.phaseKind() != Rack::Ready ||
             rack.items().size() != InstalledCatalog::productCount) {
             out << "the refresh did not bring the rows" << Qt::endl;
             return 1;

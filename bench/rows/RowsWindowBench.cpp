@@ -22,16 +22,19 @@
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 #include <algorithm>
-#include <platform/TlsTrust.h>
+#include <platform/process/TlsTrust.h>
 #include <themes/ThemeStore.h>
-#include <ui/PanelFonts.h>
-#include <ui/WindowRendering.h>
+#include <ui/painting/PanelFonts.h>
+#include <ui/painting/WindowRendering.h>
 #include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_Ui_RulesPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_Ui_PaintingPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_Ui_PiecesPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_Ui_ViewsPlugin)
 
 namespace {
 
@@ -113,7 +116,7 @@ int launch(QTextStream& out, double started) {
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     const double ready = sinceLaunch();
-    engine.load(QUrl(QStringLiteral("qrc:/Ostrel/Ui/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/Ostrel/Ui/Views/Main.qml")));
     const double built = sinceLaunch();
     auto* window = engine.rootObjects().isEmpty()
                        ? nullptr
@@ -159,7 +162,7 @@ int main(int argc, char* argv[]) {
     if (window == nullptr) {
         return 1;
     }
-    rack->setPhaseKind(Rack::Loading);
+    rack->setPhaseKind(RackInterface::Loading);
     waitForFrame(window);
     out << "first frame of the rows window alone, catalog loading: " << sinceLaunch()
         << " ms after launch; " << residentMB() << " MB resident" << Qt::endl;
@@ -170,7 +173,7 @@ int main(int argc, char* argv[]) {
     QElapsedTimer sinceRows;
     sinceRows.start();
     rack->setItems(products(100));
-    rack->setPhaseKind(Rack::Ready);
+    rack->setPhaseKind(RackInterface::Ready);
     waitForFrame(window);
     waitForFrame(window);
     // Every row is kept, in view or not; the rows beyond the screen are made a few at a time

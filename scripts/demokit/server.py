@@ -11,7 +11,6 @@ download host that moves files to a storage location. Archives can be sent at a 
 so that a download takes long enough to watch the meter move (and, in the end-to-end runs, to
 stop or cut it half way)."""
 
-import ctypes
 import shutil
 import signal
 import socket
@@ -19,6 +18,8 @@ import subprocess
 import tempfile
 import time
 from pathlib import Path
+
+from .children import die_with_parent
 
 NGINX = shutil.which("nginx") or "/usr/sbin/nginx"
 
@@ -70,13 +71,6 @@ http {{
 """
 
 
-def _die_with_parent() -> None:
-    """Run in nginx before it starts: it is killed when the process that started it ends,
-    however that ends, so no server outlives its run."""
-    PR_SET_PDEATHSIG = 1
-    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
-
-
 def _stop(*_) -> None:
     raise KeyboardInterrupt
 
@@ -114,7 +108,7 @@ def serve(root: Path, port: int, certificate: Path, key: Path, rate: int = 0,
         signal.signal(signal.SIGTERM, _stop)
         process = subprocess.Popen([NGINX, "-p", f"{state}/", "-c", str(config), "-e",
                                     str(state / "error.log")], stdin=subprocess.DEVNULL,
-                                   preexec_fn=_die_with_parent)
+                                   preexec_fn=die_with_parent)
         deadline = time.monotonic() + 20
         while not _accepts(port):
             if process.poll() is not None or time.monotonic() > deadline:

@@ -14,7 +14,7 @@
 #include <backdrop/CaseBackdrop.h>
 #include <backdrop/CaseDrawing.h>
 #include <backdrop/CasePainter.h>
-#include <platform/MotionPreference.h>
+#include <platform/desktop/MotionPreference.h>
 #include <themes/ThemeStore.h>
 
 using namespace Qt::StringLiterals;

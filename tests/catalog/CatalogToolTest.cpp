@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <TestEntry.h>
+#include <TestFiles.h>
 #include <catalog/Catalog.h>
 #include <catalog/CatalogError.h>
 #include <sys/stat.h>
@@ -29,10 +30,7 @@ Run runTool(const QStringList& arguments) {
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestFiles::contents;
 
 void write(const QString& path, const QByteArray& bytes) {
     QFile file(path);

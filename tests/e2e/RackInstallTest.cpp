@@ -17,8 +17,10 @@
 #include <ZipFixture.h>
 #include <catalog/Ed25519SigningKey.h>
 #include <installer/Installer.h>
-#include <platform/Desktop.h>
-#include <platform/TlsTrust.h>
+#include <installer/proofs/AppBundle.h>
+#include <installer/systemtools/PluginRegistry.h>
+#include <platform/desktop/Desktop.h>
+#include <platform/process/TlsTrust.h>
 #include <rack/Rack.h>
 #include <tools/publish/Publisher.h>
 #include <tuple>
@@ -53,7 +55,7 @@ QByteArray noise(int bytes) {
 
 // The notice as one line, so that a failure shows it whole.
 QString noticeOf(const Rack& rack) {
-    return rack.notice() ? rack.notice()->title + u": "_s + rack.notice()->text : QString();
+    return rack.hasNotice() ? rack.notice().title + u": "_s + rack.notice().text : QString();
 }
 
 } // namespace
@@ -276,20 +278,19 @@ std::unique_ptr<Rack> RackInstallTest::rack() {
 
 bool RackInstallTest::ready(Rack& rack) {
     rack.refresh();
-    return QTest::qWaitFor([&] { return rack.phase().kind != Rack::Loading; }, 60000) &&
-           rack.phase().kind == Rack::Ready;
+    return QTest::qWaitFor([&] { return rack.phaseKind() != Rack::Loading; }, 60000) &&
+           rack.phaseKind() == Rack::Ready;
 }
 
 bool RackInstallTest::runEnded(Rack& rack) {
     // A run that replaces apps begins only once the host question has been answered.
-    bool begun = rack.phase().kind == Rack::Working;
+    bool begun = rack.phaseKind() == Rack::Working;
     const QMetaObject::Connection watch = QObject::connect(&rack, &Rack::phaseChanged, &rack, [&] {
-        begun = begun || rack.phase().kind == Rack::Working;
+        begun = begun || rack.phaseKind() == Rack::Working;
     });
     const bool ended = QTest::qWaitFor(
         [&] {
-            return begun && rack.phase().kind != Rack::Working &&
-                   rack.phase().kind != Rack::Loading;
+            return begun && rack.phaseKind() != Rack::Working && rack.phaseKind() != Rack::Loading;
         },
         120000);
     QObject::disconnect(watch);
@@ -297,7 +298,7 @@ bool RackInstallTest::runEnded(Rack& rack) {
 }
 
 QString RackInstallTest::installedVersion(const QString& bundle) const {
-    const auto version = Installer::version(QDir(m_places.applications).filePath(bundle));
+    const auto version = AppBundle::version(QDir(m_places.applications).filePath(bundle));
     return version ? u"%1 (%2)"_s.arg(version->text).arg(version->build) : QString();
 }
 
@@ -322,14 +323,14 @@ void RackInstallTest::firstInstallOfEverythingTicked() {
     QCOMPARE(noticeOf(*rack), u"ALL IN: Loops are in your packs folder."_s);
     QCOMPARE(installedVersion(u"Tessel.app"_s), u"2.1 (21)"_s);
     QCOMPARE(installedVersion(u"Morrow.app"_s), u"1.0 (5)"_s);
-    QVERIFY(Installer::macLists(u"com.velkaroaudio.tessel.au"_s));
+    QVERIFY(PluginRegistry::lists(u"com.velkaroaudio.tessel.au"_s));
     QCOMPARE(readAll(m_places.packs + u"/Loops/version.txt"_s), QByteArray("loops 1.1"));
     Installer installer;
     installer.places = m_places;
     QCOMPARE(installer.records().value(u"Loops"_s), (Installer::Record{u"1.1"_s, 2}));
     QCOMPARE(leftovers(), QStringList());
     // The refresh after the run finds everything up to date.
-    QVERIFY(QTest::qWaitFor([&] { return rack->phase().kind == Rack::Ready; }, 60000));
+    QVERIFY(QTest::qWaitFor([&] { return rack->phaseKind() == Rack::Ready; }, 60000));
     QCOMPARE(rack->queue().size(), 0);
 }
 
@@ -345,7 +346,7 @@ void RackInstallTest::updatesReplaceAppsPacksAndRecords() {
           std::tuple{u"Morrow.app"_s, u"com.velkaroaudio.morrow"_s, u"1.0"_s, u"5"_s}}) {
         const QString built = app({}, bundle, identifier, version, build);
         QVERIFY(QDir().rename(built, QDir(m_places.applications).filePath(bundle)));
-        Installer::tellMacAboutPlugins(QDir(m_places.applications).filePath(bundle));
+        PluginRegistry::addPluginsOf(QDir(m_places.applications).filePath(bundle));
     }
     Installer installer;
     installer.places = m_places;
@@ -373,7 +374,7 @@ void RackInstallTest::selfUpdateRelaunches() {
     QVERIFY(QDir().rename(
         app({}, u"Velkaro Ostrel.app"_s, u"com.velkaroaudio.ostrel"_s, u"1.0.0"_s, u"1"_s),
         running));
-    Installer::tellMacAboutPlugins(running);
+    PluginRegistry::addPluginsOf(running);
     app(u"Ostrel.zip"_s, u"Velkaro Ostrel.app"_s, u"com.velkaroaudio.ostrel"_s, u"1.0.0"_s, u"2"_s);
     QJsonObject own = appEntry(u"ostrel"_s, u"Velkaro Ostrel.app"_s, u"com.velkaroaudio.ostrel"_s,
                                u"1.0.0"_s, 2, u"Ostrel.zip"_s);
@@ -391,7 +392,7 @@ void RackInstallTest::selfUpdateRelaunches() {
     QVERIFY(QTest::qWaitFor([&] { return !m_desktop->relaunched.isEmpty(); }, 60000));
     QCOMPARE(m_desktop->relaunched, QStringList{running});
     QCOMPARE(installedVersion(u"Velkaro Ostrel.app"_s), u"1.0.0 (2)"_s);
-    QVERIFY(!rack->notice());
+    QVERIFY(!rack->hasNotice());
 }
 
 void RackInstallTest::refusesABrokenSignature() {
@@ -403,7 +404,7 @@ void RackInstallTest::refusesABrokenSignature() {
 
     const auto rack = this->rack();
     rack->refresh();
-    QVERIFY(QTest::qWaitFor([&] { return rack->phase().kind != Rack::Loading; }, 60000));
+    QVERIFY(QTest::qWaitFor([&] { return rack->phaseKind() != Rack::Loading; }, 60000));
     QCOMPARE(rack->phaseKind(), Rack::Offline);
     QCOMPARE(rack->offlineText(),
              u"The product list didn't pass its safety check, so Ostrel won't use it."_s);

@@ -11,7 +11,6 @@ Exit status 0 passed, 1 failed (the reason is printed), 77 skipped (a piece is m
 build)."""
 
 import argparse
-import ctypes
 import plistlib
 import signal
 import socket
@@ -54,15 +53,9 @@ if taken:
 # Stopped from outside (a test timeout), the run still ends through its clean-up.
 signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
 
-
-def die_with_parent() -> None:
-    """Run in a child before it starts: the child is killed when this script ends, however it
-    ends, so no server or program outlives its scenario."""
-    PR_SET_PDEATHSIG = 1
-    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
-
 sys.path.insert(0, str(arguments.source / "scripts"))
 from demokit import build, keys, products  # noqa: E402
+from demokit.children import die_with_parent  # noqa: E402
 from demokit.sandbox import Sandbox  # noqa: E402
 
 # The accessibility bus and the program both need the display, so it comes first.

@@ -5,15 +5,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <TestEntry.h>
+#include <TestFiles.h>
 #include <WriteLock.h>
 #include <ZipFixture.h>
 #include <functional>
 #include <installer/InstallError.h>
 #include <installer/Installer.h>
-#include <installer/PlaceItem.h>
-#include <installer/RemoveTree.h>
-#include <installer/StagingFolder.h>
 #include <installer/SystemError.h>
+#include <installer/placement/PlaceItem.h>
+#include <installer/placement/RemoveTree.h>
+#include <installer/placement/StagingFolder.h>
+#include <installer/placement/ZipArchive.h>
+#include <installer/proofs/FileDigest.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -36,15 +39,8 @@ QString expected(const InstallError& error) {
     return QStringLiteral("%1: %2").arg(int(error.kind())).arg(error.text());
 }
 
-bool writeFile(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestFiles::contents;
+using TestFiles::writeFile;
 
 struct stat statOf(const QString& path) {
     struct stat info {};
@@ -52,10 +48,7 @@ struct stat statOf(const QString& path) {
     return info;
 }
 
-QStringList entriesOf(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                  QDir::NoDotAndDotDot);
-}
+using TestFiles::entriesOf;
 
 Installer practiceInstaller(const Places& places) {
     Installer installer;
@@ -99,7 +92,7 @@ void ArchivesTest::digestIsLowerCaseHexOfWholeFile() {
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("download.zip"));
     QVERIFY(writeFile(file, data));
-    const QString digest = Installer::sha256(file);
+    const QString digest = FileDigest::sha256(file);
     QCOMPARE(digest, QString::fromLatin1(
                          QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex()));
     QCOMPARE(digest.size(), 64);
@@ -109,22 +102,22 @@ void ArchivesTest::digestIsLowerCaseHexOfWholeFile() {
 void ArchivesTest::digestOfMissingFileIsSystemError() {
     QTemporaryDir folder;
     const QString missing = folder.filePath(QStringLiteral("gone.zip"));
-    QCOMPARE(outcome([&] { Installer::sha256(missing); }),
+    QCOMPARE(outcome([&] { FileDigest::sha256(missing); }),
              QStringLiteral("system error: ") + missing +
                  QStringLiteral(": No such file or directory"));
     // A folder, a link or a pipe at the name is refused without being followed or waited on.
-    QCOMPARE(outcome([&] { Installer::sha256(folder.path()); }),
+    QCOMPARE(outcome([&] { FileDigest::sha256(folder.path()); }),
              QStringLiteral("system error: ") + folder.path() +
                  QStringLiteral(": not a regular file"));
     const QString link = folder.filePath(QStringLiteral("link.zip"));
     const QString target = folder.filePath(QStringLiteral("target.zip"));
     QVERIFY(writeFile(target, "PK"));
     QVERIFY(QFile::link(target, link));
-    QCOMPARE(outcome([&] { Installer::sha256(link); }),
+    QCOMPARE(outcome([&] { FileDigest::sha256(link); }),
              QStringLiteral("system error: ") + link + QStringLiteral(": not a regular file"));
     const QString pipe = folder.filePath(QStringLiteral("pipe.zip"));
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    QCOMPARE(outcome([&] { Installer::sha256(pipe); }),
+    QCOMPARE(outcome([&] { FileDigest::sha256(pipe); }),
              QStringLiteral("system error: ") + pipe + QStringLiteral(": not a regular file"));
 }
 
@@ -138,7 +131,7 @@ void ArchivesTest::unzipUnpacksWholeArchive() {
                 .write(archive));
     const QString folder = root.filePath(QStringLiteral("into"));
     QVERIFY(QDir().mkdir(folder));
-    QCOMPARE(outcome([&] { Installer::unzip(archive, folder); }), QStringLiteral("done"));
+    QCOMPARE(outcome([&] { ZipArchive::unpack(archive, folder); }), QStringLiteral("done"));
     QCOMPARE(contents(folder + QStringLiteral("/Pack/sound.wav")), QByteArray("RIFF"));
     QVERIFY(QFileInfo(folder + QStringLiteral("/Pack/Empty")).isDir());
 }
@@ -149,7 +142,7 @@ void ArchivesTest::unzipRunsOnThreadWithoutEventLoop() {
     QVERIFY(ZipFixture().file(QStringLiteral("Pack/sound.wav"), "RIFF").write(archive));
     const QString folder = root.filePath(QStringLiteral("into"));
     QString result;
-    std::thread worker([&] { result = outcome([&] { Installer::unzip(archive, folder); }); });
+    std::thread worker([&] { result = outcome([&] { ZipArchive::unpack(archive, folder); }); });
     worker.join();
     QCOMPARE(result, QStringLiteral("done"));
     QCOMPARE(contents(folder + QStringLiteral("/Pack/sound.wav")), QByteArray("RIFF"));
@@ -181,7 +174,7 @@ void ArchivesTest::unzipFailureCarriesItsSentence() {
     }
     const QString folder = root.filePath(QStringLiteral("into"));
     QVERIFY(QDir().mkdir(folder));
-    QCOMPARE(outcome([&] { Installer::unzip(archive, folder); }),
+    QCOMPARE(outcome([&] { ZipArchive::unpack(archive, folder); }),
              expected(InstallError::stepFailed(
                  QStringLiteral("A download couldn't be unpacked. Try again."))));
     QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("escaped"))));
@@ -192,8 +185,8 @@ void ArchivesTest::stagingFoldersArePrivateFreshAndBesideTheLocation() {
     const QString location = root.filePath(QStringLiteral("Packs"));
     QVERIFY(QDir().mkdir(location));
     const Installer installer = practiceInstaller(Places{root.path(), location, root.path(), true});
-    const StagingFolder first(installer.stagingFolder(location));
-    const StagingFolder second(installer.stagingFolder(location));
+    const StagingFolder first(StagingFolder::make(location, installer.places.support));
+    const StagingFolder second(StagingFolder::make(location, installer.places.support));
     QVERIFY(first.path() != second.path());
     for (const StagingFolder* staging : {&first, &second}) {
         QCOMPARE(QFileInfo(staging->path()).absolutePath(), location);
@@ -212,7 +205,7 @@ void ArchivesTest::stagingFolderForMissingLocationUsesNearestFolder() {
     const Installer installer = practiceInstaller(Places{root.path(), location, root.path(), true});
     QString made;
     {
-        const StagingFolder staging(installer.stagingFolder(location));
+        const StagingFolder staging(StagingFolder::make(location, installer.places.support));
         made = staging.path();
         QCOMPARE(QFileInfo(made).absolutePath(), root.path());
         QVERIFY(QFileInfo(made).isDir());
@@ -230,7 +223,7 @@ void ArchivesTest::stagingFolderRefusedIsCantWrite() {
     if (!lock.isLocked()) {
         QSKIP("this file system cannot make a folder unwritable");
     }
-    QCOMPARE(outcome([&] { installer.stagingFolder(location); }),
+    QCOMPARE(outcome([&] { StagingFolder::make(location, installer.places.support); }),
              expected(InstallError::cantWrite(location)));
 }
 
@@ -243,7 +236,7 @@ void ArchivesTest::stagingGuardRemovesEvenReadOnlyContent() {
         practiceInstaller(Places{root.path(), root.path(), root.path(), true});
     QString made;
     try {
-        const StagingFolder staging(installer.stagingFolder(root.path()));
+        const StagingFolder staging(StagingFolder::make(root.path(), installer.places.support));
         made = staging.path();
         QVERIFY(QDir().mkpath(staging.filePath(QStringLiteral("App.app/Contents"))));
         QVERIFY(writeFile(staging.filePath(QStringLiteral("App.app/Contents/file")), "x"));

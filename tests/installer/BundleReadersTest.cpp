@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <TestEntry.h>
-#include <installer/InfoList.h>
-#include <installer/Installer.h>
+#include <installer/proofs/AppBundle.h>
+#include <installer/proofs/InfoList.h>
 
 using namespace Qt::StringLiterals;
 using BundleFixture::Encoding;
@@ -105,7 +105,7 @@ void BundleReadersTest::versionAndBuild() {
                                                          .version = u"3.1.4"_s,
                                                          .build = build,
                                                          .encoding = encoding}});
-    const std::optional<Version> version = Installer::version(app);
+    const std::optional<Version> version = AppBundle::version(app);
     QVERIFY(version);
     QCOMPARE(version->text, u"3.1.4"_s);
     QCOMPARE(version->build, number);
@@ -134,13 +134,13 @@ void BundleReadersTest::unreadableLists() {
 
     const QString app = m_dir->filePath(u"Nebula.app"_s);
     BundleFixture::writeInfoList(app, list);
-    const std::optional<Version> version = Installer::version(app);
+    const std::optional<Version> version = AppBundle::version(app);
     QCOMPARE(version.has_value(), hasVersion);
     if (version) {
         QCOMPARE(*version, Version(u"2.0"_s, 0));
         QCOMPARE(version->text, u"2.0"_s);
     }
-    QCOMPARE(Installer::version(m_dir->filePath(u"Missing.app"_s)), std::nullopt);
+    QCOMPARE(AppBundle::version(m_dir->filePath(u"Missing.app"_s)), std::nullopt);
 }
 
 void BundleReadersTest::identifier_data() {
@@ -170,13 +170,13 @@ void BundleReadersTest::identifier() {
     QFETCH(std::optional<QString>, identifier);
     const QString app = m_dir->filePath(u"Nebula.app"_s);
     BundleFixture::writeInfoList(app, list);
-    QCOMPARE(Installer::bundleID(app), identifier);
+    QCOMPARE(AppBundle::bundleID(app), identifier);
 }
 
 void BundleReadersTest::pluginsAreTheAppexEntries() {
     const QString app =
         BundleFixture::makeApp(m_dir->filePath(u"Nebula.app"_s), {.info = {.version = u"1.0"_s}});
-    QCOMPARE(Installer::plugins(app), QStringList());
+    QCOMPARE(AppBundle::plugins(app), QStringList());
 
     const QDir plugIns(app + u"/Contents/PlugIns"_s);
     for (const QString& folder : {u"Nebula.appex"_s, u".Hidden.appex"_s, u"Upper.APPEX"_s,
@@ -186,7 +186,7 @@ void BundleReadersTest::pluginsAreTheAppexEntries() {
     BundleFixture::writeFile(plugIns.filePath(u"Loose.appex"_s), "not a folder");
     BundleFixture::writeFile(plugIns.filePath(u"notes.txt"_s), "text");
 
-    QStringList found = Installer::plugins(app);
+    QStringList found = AppBundle::plugins(app);
     // The order is the file system's; the same listing taken here must agree.
     const QStringList listed = plugIns.entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
@@ -212,16 +212,16 @@ void BundleReadersTest::pluginIdentifiers() {
     QVERIFY(QDir().mkpath(app + u"/Contents/PlugIns/Empty.appex"_s));
 
     QStringList expected;
-    for (const QString& plugin : Installer::plugins(app)) {
+    for (const QString& plugin : AppBundle::plugins(app)) {
         if (plugin.endsWith(u"/Xml.appex"_s)) {
             expected.append(u"com.velkaro.xml"_s);
         } else if (plugin.endsWith(u"/Binary.appex"_s)) {
             expected.append(u"com.velkaro.bin"_s);
         }
     }
-    QCOMPARE(Installer::plugins(app).size(), 5);
-    QCOMPARE(Installer::pluginIDs(app), expected);
-    QCOMPARE(Installer::pluginIDs(m_dir->filePath(u"Missing.app"_s)), QStringList());
+    QCOMPARE(AppBundle::plugins(app).size(), 5);
+    QCOMPARE(AppBundle::pluginIDs(app), expected);
+    QCOMPARE(AppBundle::pluginIDs(m_dir->filePath(u"Missing.app"_s)), QStringList());
 }
 
 void BundleReadersTest::damagedListsReadAsAbsent() {
@@ -269,8 +269,8 @@ void BundleReadersTest::damagedListsReadAsAbsent() {
     // And the same through a bundle on disk.
     const QString app = m_dir->filePath(u"Nebula.app"_s);
     BundleFixture::writeInfoList(app, binary.left(binary.size() / 2));
-    QCOMPARE(Installer::version(app), std::nullopt);
-    QCOMPARE(Installer::bundleID(app), std::nullopt);
+    QCOMPARE(AppBundle::version(app), std::nullopt);
+    QCOMPARE(AppBundle::bundleID(app), std::nullopt);
 }
 
 void BundleReadersTest::hostileListsReadAsAbsent_data() {
@@ -286,11 +286,11 @@ void BundleReadersTest::hostileListsReadAsAbsent() {
     QFETCH(HostileLists::Kind, kind);
     const QString app = m_dir->filePath(u"Nebula.app"_s);
     HostileLists::plant(app, kind, u"com.velkaro.nebula"_s);
-    QCOMPARE(Installer::bundleID(app), std::nullopt);
-    QCOMPARE(Installer::version(app), std::nullopt);
+    QCOMPARE(AppBundle::bundleID(app), std::nullopt);
+    QCOMPARE(AppBundle::version(app), std::nullopt);
     HostileLists::plant(app + u"/Contents/PlugIns/Fx.appex"_s, kind, u"com.velkaro.fx"_s);
-    QCOMPARE(Installer::plugins(app).size(), 1);
-    QCOMPARE(Installer::pluginIDs(app), QStringList());
+    QCOMPARE(AppBundle::plugins(app).size(), 1);
+    QCOMPARE(AppBundle::pluginIDs(app), QStringList());
 }
 
 void BundleReadersTest::nestingOfRealListsReads_data() {
@@ -306,7 +306,7 @@ void BundleReadersTest::nestingOfRealListsReads() {
     QFETCH(QByteArray, list);
     const QString app = m_dir->filePath(u"Nebula.app"_s);
     BundleFixture::writeInfoList(app, list);
-    QCOMPARE(Installer::bundleID(app), u"com.velkaro.deep"_s);
+    QCOMPARE(AppBundle::bundleID(app), u"com.velkaro.deep"_s);
 }
 
 OSTREL_TEST_GUILESS_MAIN(BundleReadersTest)

@@ -13,11 +13,12 @@
 #include <SigningApps.h>
 #include <SigningFixture.h>
 #include <TestEntry.h>
+#include <TestFiles.h>
 #include <ZipFixture.h>
 #include <csignal>
-#include <installer/InstallLock.h>
 #include <installer/Installer.h>
 #include <installer/Recovery.h>
+#include <installer/records/InstallLock.h>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -32,10 +33,8 @@ const QString packFolder = u"Tape Loops"_s;
 // Every row starts with these records; none of them may be lost.
 const Installer::Records earlier{{u"other"_s, {u"5.1"_s, 3}}, {u"loops"_s, {u"1.0"_s, 1}}};
 
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using SigningApps::versionOf;
+using TestFiles::contents;
 
 } // namespace
 
@@ -128,12 +127,6 @@ class CrashRecoveryTest : public QObject {
         return QDir(temporary()).entryList({u"ostrel-*"_s}, QDir::Files | QDir::Hidden);
     }
 
-    static QString versionOf(const QString& bundle) {
-        const std::optional<Version> version = Installer::version(bundle);
-        return version ? version->text + u" ("_s + QString::number(version->build) + u')'
-                       : u"none"_s;
-    }
-
 private slots:
     void init() {
         root = std::make_unique<QTemporaryDir>();
@@ -186,7 +179,7 @@ private slots:
 
         if (kind == Kind::app) {
             QCOMPARE(versionOf(synth()), outcome == Outcome::old ? u"1.1 (5)"_s : u"1.2 (10)"_s);
-            QVERIFY(installer().passesCodeCheck(synth()));
+            QVERIFY(installer().codeCheck().passes(synth()));
         } else {
             QCOMPARE(contents(pack() + u"/README.txt"_s),
                      outcome == Outcome::old ? QByteArray("old") : QByteArray("new"));
@@ -222,7 +215,7 @@ private slots:
         Installer::Records expected = earlier;
         if (kind == Kind::app) {
             QCOMPARE(versionOf(synth()), u"1.2 (10)"_s);
-            QVERIFY(installer().passesCodeCheck(synth()));
+            QVERIFY(installer().codeCheck().passes(synth()));
         } else {
             QCOMPARE(contents(pack() + u"/README.txt"_s), QByteArray("new"));
             expected.insert(u"loops"_s, {u"2.0"_s, 2});

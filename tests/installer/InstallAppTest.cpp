@@ -12,16 +12,20 @@
 #include <WriteLock.h>
 #include <ZipFixture.h>
 #include <atomic>
-#include <installer/CodeCheck.h>
 #include <installer/InstallError.h>
 #include <installer/Installer.h>
+#include <installer/proofs/AppBundle.h>
+#include <installer/proofs/CodeCheck.h>
+#include <installer/systemtools/PluginRegistry.h>
+#include <installer/systemtools/ToolRunner.h>
 #include <memory>
-#include <platform/SystemTools.h>
+#include <platform/process/SystemTools.h>
 #include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using SigningApps::AppTraits;
+using SigningApps::versionOf;
 
 namespace {
 
@@ -124,7 +128,7 @@ class InstallAppTest : public QObject {
 
     void verifyOlderSynthUntouched() const {
         QCOMPARE(versionOf(installed()), u"1.1 (5)"_s);
-        QVERIFY(installer().passesCodeCheck(installed()));
+        QVERIFY(installer().codeCheck().passes(installed()));
     }
 
     void verifyNoStagingLeft() const {
@@ -139,12 +143,6 @@ class InstallAppTest : public QObject {
             return error.errorDescription();
         }
         return u"no failure"_s;
-    }
-
-    static QString versionOf(const QString& bundle) {
-        const std::optional<Version> version = Installer::version(bundle);
-        return version ? version->text + u" ("_s + QString::number(version->build) + u')'
-                       : u"none"_s;
     }
 
 private slots:
@@ -291,10 +289,10 @@ private slots:
         installer().installApp(synth(), zip);
 
         QCOMPARE(versionOf(installed()), u"1.2 (10)"_s);
-        QVERIFY(installer().passesCodeCheck(installed()));
+        QVERIFY(installer().codeCheck().passes(installed()));
         QVERIFY(!QFile::exists(installed() + u"/Contents/Resources/old-only"_s));
         QVERIFY(SigningApps::launchServicesPaths().contains(installed()));
-        QVERIFY(Installer::macLists(synthFx));
+        QVERIFY(PluginRegistry::lists(synthFx));
         verifyNoStagingLeft();
         QCOMPARE(QDir(places.applications)
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -395,10 +393,10 @@ private slots:
             QCOMPARE(failure, u"Another program called Synth is in your Applications folder, so "
                               "Ostrel left it alone. Move or rename it, then press START again."_s);
             QCOMPARE(versionOf(there), u"0.1 (1)"_s);
-            QCOMPARE(Installer::bundleID(there),
+            QCOMPARE(AppBundle::bundleID(there),
                      identifier.isEmpty() ? std::nullopt : std::optional(identifier));
             QCOMPARE(SigningApps::launchServicesPaths(), QStringList());
-            QVERIFY(!Installer::macLists(synthFx));
+            QVERIFY(!PluginRegistry::lists(synthFx));
         }
         QCOMPARE(QDir(places.applications)
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -450,7 +448,7 @@ private slots:
         const QString old = installed(u"Old Synth.app"_s);
         if (!oldIdentifier.isEmpty()) {
             SigningApps::makeSigned(old, {oldIdentifier, u"0.9"_s, u"1"_s}, identityFor(signer));
-            Installer::tool(SystemTools::lsregister(), {u"-f"_s, u"-R"_s, u"-trusted"_s, old});
+            ToolRunner::run(SystemTools::lsregister(), {u"-f"_s, u"-R"_s, u"-trusted"_s, old});
         }
         stage(u"Synth.app"_s, {synthPart.bundleID, u"1.2"_s, u"10"_s});
         CatalogItem item = synth();
@@ -477,7 +475,7 @@ private slots:
         installer().installApp(item, zipStaged({u"Velkaro"_s}));
 
         QCOMPARE(versionOf(installed(u"Velkaro/Synth.app"_s)), u"1.2 (10)"_s);
-        QCOMPARE(Installer::bundleID(installed(u"Velkaro"_s)), u"com.velkaro.suite"_s);
+        QCOMPARE(AppBundle::bundleID(installed(u"Velkaro"_s)), u"com.velkaro.suite"_s);
     }
 
     void aHangingRegistryCannotHoldTheWait() {
@@ -558,7 +556,7 @@ private slots:
             // The plugin becomes listed somewhere inside this call, and the installer may see it
             // before the call returns: its start is the earliest the installation may end.
             const std::int64_t listingStarts = clock.elapsed();
-            Installer::tool(SystemTools::pluginkit(),
+            ToolRunner::run(SystemTools::pluginkit(),
                             {u"-a"_s, installed() + u"/Contents/PlugIns/fx.appex"_s});
             listedAt = listingStarts;
         });
@@ -568,7 +566,7 @@ private slots:
         QCOMPARE(failure, u"no failure"_s);
         QVERIFY(listedAt >= 0);
         QVERIFY2(finishedAt >= listedAt, "the installation ended before the plugin was listed");
-        QVERIFY(Installer::macLists(synthFx));
+        QVERIFY(PluginRegistry::lists(synthFx));
         verifyNoStagingLeft();
     }
 
@@ -677,7 +675,7 @@ private slots:
 
         QCOMPARE(failureOf([&] { installer().installApp(synth(), zipStaged({u"Synth.app"_s})); }),
                  u"no failure"_s);
-        QVERIFY(installer().passesCodeCheck(installed()));
+        QVERIFY(installer().codeCheck().passes(installed()));
         for (const QString& entry : entries) {
             const QString placed = installed() + entry.mid(bundle.size());
             QVERIFY2(!(QFile::permissions(placed) & othersWrite), qPrintable(placed));

@@ -16,10 +16,10 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <installer/InstallError.h>
-#include <installer/InstallLock.h>
 #include <installer/Installer.h>
 #include <installer/Recovery.h>
 #include <installer/SystemError.h>
+#include <installer/records/InstallLock.h>
 #include <iostream>
 #include <string>
 #include <sys/file.h>

@@ -2,11 +2,11 @@
 
 #include <QTest>
 #include <TestEntry.h>
-#include <installer/CodeCheck.h>
 #include <installer/InstallError.h>
 #include <installer/Installer.h>
 #include <installer/ItemStatus.h>
 #include <installer/Places.h>
+#include <installer/proofs/CodeCheck.h>
 #include <ostrel/BuildSettings.h>
 
 using namespace Qt::StringLiterals;

@@ -7,12 +7,13 @@
 #include <QTest>
 #include <QUrl>
 #include <TestEntry.h>
+#include <TestFiles.h>
 #include <WriteLock.h>
 #include <ZipFixture.h>
 #include <installer/InstallError.h>
 #include <installer/Installer.h>
-#include <installer/PathChecks.h>
 #include <installer/SystemError.h>
+#include <installer/placement/PathChecks.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,15 +26,8 @@ QString describe(const InstallError& error) {
     return QStringLiteral("%1: %2").arg(int(error.kind())).arg(error.text());
 }
 
-bool writeFile(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestFiles::contents;
+using TestFiles::writeFile;
 
 int modeOf(const QString& path) {
     struct stat info {};
@@ -41,10 +35,7 @@ int modeOf(const QString& path) {
                                                                     : -1;
 }
 
-QStringList entriesOf(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                  QDir::NoDotAndDotDot);
-}
+using TestFiles::entriesOf;
 
 CatalogItem tapeLoops(const std::optional<QString>& folder = std::nullopt) {
     CatalogItem item;

@@ -8,9 +8,9 @@
 #include <QTest>
 #include <TestEntry.h>
 #include <TreeSnapshot.h>
-#include <installer/InstallLock.h>
-#include <installer/PlacementJournal.h>
 #include <installer/Recovery.h>
+#include <installer/placement/PlacementJournal.h>
+#include <installer/records/InstallLock.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;

@@ -7,8 +7,10 @@
 #include <QTest>
 #include <TestEntry.h>
 #include <installer/Installer.h>
-#include <installer/RegistrySnapshot.h>
-#include <platform/SystemTools.h>
+#include <installer/proofs/AppBundle.h>
+#include <installer/systemtools/RegistrySnapshot.h>
+#include <installer/systemtools/ToolRunner.h>
+#include <platform/process/SystemTools.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -86,9 +88,9 @@ QString RegistrySnapshotTest::makeApp(int n, const QStringList& pluginIDs) {
 void RegistrySnapshotTest::registerPlugin(const QString& identifier) {
     const QDir applications(m_dir->filePath(u"Applications"_s));
     for (const QString& app : applications.entryList({u"*.app"_s}, QDir::Dirs)) {
-        for (const QString& plugin : Installer::plugins(applications.filePath(app))) {
-            if (Installer::bundleID(plugin) == identifier) {
-                Installer::tool(SystemTools::pluginkit(), {u"-a"_s, plugin});
+        for (const QString& plugin : AppBundle::plugins(applications.filePath(app))) {
+            if (AppBundle::bundleID(plugin) == identifier) {
+                ToolRunner::run(SystemTools::pluginkit(), {u"-a"_s, plugin});
                 return;
             }
         }
@@ -96,7 +98,7 @@ void RegistrySnapshotTest::registerPlugin(const QString& identifier) {
     const QString elsewhere = m_dir->filePath(u"Elsewhere/"_s + identifier + u".appex"_s);
     BundleFixture::writeInfoList(
         elsewhere, BundleFixture::infoListBytes({.identifier = identifier, .version = u"1.0"_s}));
-    Installer::tool(SystemTools::pluginkit(), {u"-a"_s, elsewhere});
+    ToolRunner::run(SystemTools::pluginkit(), {u"-a"_s, elsewhere});
 }
 
 Installer RegistrySnapshotTest::installer() const {

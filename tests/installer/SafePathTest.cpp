@@ -1,6 +1,6 @@
 #include <QTest>
 #include <TestEntry.h>
-#include <installer/SafePath.h>
+#include <installer/placement/SafePath.h>
 
 using namespace Qt::StringLiterals;
 

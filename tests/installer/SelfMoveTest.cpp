@@ -7,13 +7,14 @@
 #include <SigningFixture.h>
 #include <TestEntry.h>
 #include <WriteLock.h>
-#include <installer/CodeCheck.h>
 #include <installer/InstallError.h>
 #include <installer/Installer.h>
+#include <installer/proofs/CodeCheck.h>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 using SigningApps::AppTraits;
+using SigningApps::versionOf;
 
 namespace {
 
@@ -68,12 +69,6 @@ class SelfMoveTest : public QObject {
         return u"no failure"_s;
     }
 
-    static QString versionOf(const QString& bundle) {
-        const std::optional<Version> version = Installer::version(bundle);
-        return version ? version->text + u" ("_s + QString::number(version->build) + u')'
-                       : u"none"_s;
-    }
-
     void verifyNoStagingLeft() const {
         QCOMPARE(SigningApps::stagingLeftIn(root->path()), QStringList());
     }
@@ -104,7 +99,7 @@ private slots:
         QCOMPARE(installer().moveToApplications(source), target);
 
         QCOMPARE(versionOf(target), u"2.0 (20)"_s);
-        QVERIFY(installer().passesCodeCheck(target));
+        QVERIFY(installer().codeCheck().passes(target));
         QVERIFY(QFile::exists(target + u"/Contents/Resources/read-me.txt"_s));
         QCOMPARE(SigningApps::quarantinedIn(target), QStringList());
         QVERIFY(!SigningApps::quarantinedIn(source).isEmpty());

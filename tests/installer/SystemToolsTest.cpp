@@ -9,11 +9,14 @@
 #include <QtConcurrent>
 #include <TestEntry.h>
 #include <csignal>
-#include <installer/ChildProcess.h>
 #include <installer/Installer.h>
-#include <installer/RegistryListing.h>
+#include <installer/proofs/AppBundle.h>
+#include <installer/systemtools/ChildProcess.h>
+#include <installer/systemtools/PluginRegistry.h>
+#include <installer/systemtools/RegistryListing.h>
+#include <installer/systemtools/ToolRunner.h>
 #include <optional>
-#include <platform/SystemTools.h>
+#include <platform/process/SystemTools.h>
 #include <pthread.h>
 #include <sys/wait.h>
 #include <thread>
@@ -161,7 +164,7 @@ void SystemToolsTest::runner() {
     QFETCH(QString, output);
 
     const QString tool = fakeTool(u"fake"_s, script);
-    const QString result = Installer::tool(tool, arguments);
+    const QString result = ToolRunner::run(tool, arguments);
     QCOMPARE(result, output);
     QVERIFY(!QFile::exists(u"pwned"_s) && !QFile::exists(m_dir->filePath(u"pwned"_s)));
 }
@@ -170,7 +173,7 @@ void SystemToolsTest::runnerReturnsLargeOutputWhole() {
     // 300 numbered blocks of 1000 characters: several times what a pipe holds at once.
     const QString tool = fakeTool(
         u"chatty"_s, "i=0; while [ $i -lt 300 ]; do printf '%01000d' $i; i=$((i+1)); done");
-    const QString output = Installer::tool(tool, {});
+    const QString output = ToolRunner::run(tool, {});
     QCOMPARE(output.size(), 300 * 1000);
     for (int block : {0, 64, 299}) {
         QCOMPARE(output.mid(block * 1000, 1000), u"%1"_s.arg(block, 1000, 10, QLatin1Char('0')));
@@ -182,14 +185,14 @@ void SystemToolsTest::runnerFromManyThreads() {
     QList<int> numbers(16);
     std::iota(numbers.begin(), numbers.end(), 0);
     const QList<QString> outputs = QtConcurrent::blockingMapped(
-        numbers, [&](int n) { return Installer::tool(tool, {QString::number(n)}); });
+        numbers, [&](int n) { return ToolRunner::run(tool, {QString::number(n)}); });
     for (int n : numbers) {
         QCOMPARE(outputs[n], QString::number(n));
     }
-    QCOMPARE(Installer::tool(m_dir->filePath(u"missing"_s), {u"x"_s}), QString());
-    QCOMPARE(Installer::tool(m_dir->path(), {}), QString());
+    QCOMPARE(ToolRunner::run(m_dir->filePath(u"missing"_s), {u"x"_s}), QString());
+    QCOMPARE(ToolRunner::run(m_dir->path(), {}), QString());
     BundleFixture::writeFile(m_dir->filePath(u"plain"_s), "#!/bin/sh\necho no\n");
-    QCOMPARE(Installer::tool(m_dir->filePath(u"plain"_s), {}), QString());
+    QCOMPARE(ToolRunner::run(m_dir->filePath(u"plain"_s), {}), QString());
 }
 
 void SystemToolsTest::childStartsWithCleanSignals() {
@@ -204,7 +207,7 @@ void SystemToolsTest::childStartsWithCleanSignals() {
         sigset_t all;
         sigfillset(&all);
         pthread_sigmask(SIG_BLOCK, &all, nullptr);
-        report = Installer::tool(tool, {});
+        report = ToolRunner::run(tool, {});
     });
     worker.join();
     std::signal(SIGPIPE, previousPipeAction);
@@ -253,7 +256,7 @@ void SystemToolsTest::aToolPastItsLimitIsStopped() {
     }
 
     // The tool runner gives what came before the stop, and never fails.
-    QVERIFY(Installer::toolWithin(tool, {}, 300ms).toUtf8().startsWith(before));
+    QVERIFY(ToolRunner::runWithin(tool, {}, 300ms).toUtf8().startsWith(before));
     if (const std::optional<pid_t> child = leftBehind(tool)) {
         QTRY_VERIFY_WITH_TIMEOUT(ended(*child), 2000);
     }
@@ -291,21 +294,21 @@ void SystemToolsTest::anAnswerDoesNotWaitForWhatTheToolLeftBehind() {
 
 void SystemToolsTest::registryQuestion() {
     const QString nebula = app(u"Nebula"_s, {u"NebulaAU"_s});
-    QCOMPARE(Installer::macLists(u"com.velkaro.NebulaAU"_s), false);
+    QCOMPARE(PluginRegistry::lists(u"com.velkaro.NebulaAU"_s), false);
 
-    Installer::tellMacAboutPlugins(nebula);
+    PluginRegistry::addPluginsOf(nebula);
     // The registry prints the identifier inside a longer line, with version and path.
     const QString listing =
-        Installer::tool(SystemTools::pluginkit(), {u"-m"_s, u"-i"_s, u"com.velkaro.NebulaAU"_s});
+        ToolRunner::run(SystemTools::pluginkit(), {u"-m"_s, u"-i"_s, u"com.velkaro.NebulaAU"_s});
     QVERIFY2(listing.trimmed() != u"com.velkaro.NebulaAU"_s, qPrintable(listing));
-    QCOMPARE(Installer::macLists(u"com.velkaro.NebulaAU"_s), true);
+    QCOMPARE(PluginRegistry::lists(u"com.velkaro.NebulaAU"_s), true);
     QCOMPARE(Installer{}.pluginListed(u"com.velkaro.NebulaAU"_s), true);
-    QCOMPARE(Installer::macLists(u"com.velkaro.Nebula"_s), false);
-    QCOMPARE(Installer::macLists(QString()), false);
+    QCOMPARE(PluginRegistry::lists(u"com.velkaro.Nebula"_s), false);
+    QCOMPARE(PluginRegistry::lists(QString()), false);
 
     // A plugin whose bundle is gone is not listed any more.
     QVERIFY(QDir(nebula).removeRecursively());
-    QCOMPARE(Installer::macLists(u"com.velkaro.NebulaAU"_s), false);
+    QCOMPARE(PluginRegistry::lists(u"com.velkaro.NebulaAU"_s), false);
 }
 
 void SystemToolsTest::registryAnswerNamesExactly_data() {
@@ -358,36 +361,36 @@ void SystemToolsTest::statusAgainstALongerIdentifier() {
     item.version = u"1.0"_s;
     const Installer installer{.places = {m_dir->path(), m_dir->path(), m_dir->path(), false}};
 
-    QCOMPARE(Installer::macLists(u"com.velkaro.FX"_s), false);
+    QCOMPARE(PluginRegistry::lists(u"com.velkaro.FX"_s), false);
     QCOMPARE(installer.status(item), ItemStatus::notInstalled());
 
     // The same registry naming the identifier itself lists it.
     useFakeHelpers({{u"pluginkit"_s, "printf '    %s(1.0)\\t/x\\n' \"$3\""}});
-    QCOMPARE(Installer::macLists(u"com.velkaro.FX"_s), true);
+    QCOMPARE(PluginRegistry::lists(u"com.velkaro.FX"_s), true);
     QCOMPARE(installer.status(item), ItemStatus::upToDate(u"1.0"_s));
     QVERIFY(QFile::exists(nebula));
 }
 
 void SystemToolsTest::tellingAboutThreePlugins() {
     const QString nebula = app(u"Nebula"_s, {u"One"_s, u"Two"_s, u"Three"_s});
-    Installer::tellMacAboutPlugins(nebula);
+    PluginRegistry::addPluginsOf(nebula);
 
-    QCOMPARE(lines(Installer::tool(SystemTools::lsregister(), {u"-dump"_s})), QStringList{nebula});
+    QCOMPARE(lines(ToolRunner::run(SystemTools::lsregister(), {u"-dump"_s})), QStringList{nebula});
     // The registry keeps the order plugins were added in, which must be plugins(in:)'s order.
-    const QStringList listed = lines(Installer::tool(SystemTools::pluginkit(), {u"-m"_s}));
+    const QStringList listed = lines(ToolRunner::run(SystemTools::pluginkit(), {u"-m"_s}));
     QCOMPARE(listed.size(), 3);
-    const QStringList plugins = Installer::plugins(nebula);
+    const QStringList plugins = AppBundle::plugins(nebula);
     for (qsizetype i = 0; i < plugins.size(); ++i) {
         QVERIFY2(listed[i].endsWith(u"\t"_s + plugins[i]), qPrintable(listed[i]));
-        QVERIFY(listed[i].contains(*Installer::bundleID(plugins[i])));
+        QVERIFY(listed[i].contains(*AppBundle::bundleID(plugins[i])));
     }
 }
 
 void SystemToolsTest::tellingAboutAnAppWithoutPlugins() {
     const QString lonely = app(u"Lonely"_s, {});
-    Installer::tellMacAboutPlugins(lonely);
-    QCOMPARE(lines(Installer::tool(SystemTools::lsregister(), {u"-dump"_s})), QStringList{lonely});
-    QCOMPARE(Installer::tool(SystemTools::pluginkit(), {u"-m"_s}), QString());
+    PluginRegistry::addPluginsOf(lonely);
+    QCOMPARE(lines(ToolRunner::run(SystemTools::lsregister(), {u"-dump"_s})), QStringList{lonely});
+    QCOMPARE(ToolRunner::run(SystemTools::pluginkit(), {u"-m"_s}), QString());
 }
 
 void SystemToolsTest::statusAgainstTheRegistry() {
@@ -399,7 +402,7 @@ void SystemToolsTest::statusAgainstTheRegistry() {
     const Installer installer{.places = {m_dir->path(), m_dir->path(), m_dir->path(), false}};
 
     QCOMPARE(installer.status(item), ItemStatus::notInstalled());
-    Installer::tellMacAboutPlugins(nebula);
+    PluginRegistry::addPluginsOf(nebula);
     QCOMPARE(installer.status(item), ItemStatus::upToDate(u"1.0"_s));
 }
 
@@ -432,17 +435,17 @@ void SystemToolsTest::standInMarksElections() {
     QFETCH(QString, marks);
 
     const QString id = u"com.velkaro.NebulaAU"_s;
-    Installer::tellMacAboutPlugins(app(u"Nebula"_s, {u"NebulaAU"_s}));
+    PluginRegistry::addPluginsOf(app(u"Nebula"_s, {u"NebulaAU"_s}));
     for (const QStringList& run : runs) {
         if (run == QStringList{u"AGAIN"_s}) {
-            Installer::tellMacAboutPlugins(app(u"NebulaCopy"_s, {u"NebulaAU"_s}));
+            PluginRegistry::addPluginsOf(app(u"NebulaCopy"_s, {u"NebulaAU"_s}));
         } else {
-            Installer::tool(SystemTools::pluginkit(), run);
+            ToolRunner::run(SystemTools::pluginkit(), run);
         }
     }
 
-    const QString whole = Installer::tool(SystemTools::pluginkit(), {u"-m"_s});
-    QCOMPARE(Installer::tool(SystemTools::pluginkit(), {u"-m"_s, u"-i"_s, id}), whole);
+    const QString whole = ToolRunner::run(SystemTools::pluginkit(), {u"-m"_s});
+    QCOMPARE(ToolRunner::run(SystemTools::pluginkit(), {u"-m"_s, u"-i"_s, id}), whole);
     QString seen;
     for (const QString& line : lines(whole)) {
         QVERIFY2(line.mid(1).startsWith(u"    "_s + id + u"("_s), qPrintable(line));
@@ -450,7 +453,7 @@ void SystemToolsTest::standInMarksElections() {
     }
     QCOMPARE(seen, marks);
     // Whatever the election, the plugin is registered, and both readings say so.
-    QVERIFY(Installer::macLists(id));
+    QVERIFY(PluginRegistry::lists(id));
     QVERIFY(RegistryListing::identifiers(whole).contains(id));
 }
 

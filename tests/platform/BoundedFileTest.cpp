@@ -3,9 +3,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <TestEntry.h>
+#include <TestFiles.h>
 #include <fcntl.h>
-#include <platform/BoundedFile.h>
-#include <platform/ReplacedFile.h>
+#include <platform/files/BoundedFile.h>
+#include <platform/files/ReplacedFile.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -21,15 +22,8 @@ QByteArray name(const QString& path) {
     return QFile::encodeName(path);
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestFiles::contents;
+using TestFiles::writeFile;
 
 } // namespace
 
@@ -107,7 +101,7 @@ private slots:
         ::close(fd);
         QCOMPARE(byFolder, byPath);
         // Nothing read changes anything.
-        QCOMPARE(readAll(target), QByteArray("{\"published\":1}"));
+        QCOMPARE(contents(target), QByteArray("{\"published\":1}"));
     }
 
     void openRegularRefusesLinksAndPipes_data() {
@@ -170,9 +164,9 @@ private slots:
             {{name(path).constData(), "new"}, {name(signature).constData(), "signed"}}));
 
         QVERIFY(!QFileInfo(path).isSymLink());
-        QCOMPARE(readAll(path), QByteArray("new"));
-        QCOMPARE(readAll(signature), QByteArray("signed"));
-        QCOMPARE(readAll(elsewhere), QByteArray("theirs"));
+        QCOMPARE(contents(path), QByteArray("new"));
+        QCOMPARE(contents(signature), QByteArray("signed"));
+        QCOMPARE(contents(elsewhere), QByteArray("theirs"));
         QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadOther | QFile::WriteOther),
                  QFile::Permissions());
         // No new file is left beside them.
@@ -187,7 +181,7 @@ private slots:
         const QString unreachable = folder.filePath(u"missing/catalog.sig"_s);
         QVERIFY(!ReplacedFile::writeTogether(
             {{name(path).constData(), "new"}, {name(unreachable).constData(), "signed"}}));
-        QCOMPARE(readAll(path), QByteArray("old"));
+        QCOMPARE(contents(path), QByteArray("old"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::System),
                  QStringList{u"catalog.json"_s});
     }

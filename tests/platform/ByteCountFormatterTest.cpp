@@ -1,7 +1,7 @@
 #include <QTest>
 #include <TestEntry.h>
 #include <limits>
-#include <platform/ByteCountFormatter.h>
+#include <platform/desktop/ByteCountFormatter.h>
 
 class ByteCountFormatterTest : public QObject {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include <QTest>
 #include <TestEntry.h>
-#include <platform/CodeRequirement.h>
+#include <platform/codesign/CodeRequirement.h>
 
 Q_DECLARE_METATYPE(SignerFacts)
 

@@ -6,7 +6,7 @@
 #include <SigningFixture.h>
 #include <TestEntry.h>
 #include <fcntl.h>
-#include <platform/CodeSignature.h>
+#include <platform/codesign/CodeSignature.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <SigningFixture.h>
 #include <TestEntry.h>
-#include <platform/CodeSignature.h>
+#include <platform/codesign/CodeSignature.h>
 
 using namespace Qt::StringLiterals;
 

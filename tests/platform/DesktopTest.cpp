@@ -5,9 +5,9 @@
 #include <QTest>
 #include <TestEntry.h>
 #include <ostrel/BuildSettings.h>
-#include <platform/Desktop.h>
-#include <platform/RunningApplications.h>
-#include <platform/RunningBundle.h>
+#include <platform/desktop/Desktop.h>
+#include <platform/desktop/RunningApplications.h>
+#include <platform/process/RunningBundle.h>
 
 namespace {
 

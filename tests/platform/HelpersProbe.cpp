@@ -1,7 +1,7 @@
 // Prints where this program finds its helpers, and which executable plays the unpacking tool.
 #include <QCoreApplication>
 #include <cstdio>
-#include <platform/SystemTools.h>
+#include <platform/process/SystemTools.h>
 
 int main(int argc, char* argv[]) {
     const QCoreApplication application(argc, argv);

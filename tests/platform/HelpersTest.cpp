@@ -6,7 +6,7 @@
 #include <QTest>
 #include <TestEntry.h>
 #include <ostrel/BuildSettings.h>
-#include <platform/SystemTools.h>
+#include <platform/process/SystemTools.h>
 
 using namespace Qt::StringLiterals;
 

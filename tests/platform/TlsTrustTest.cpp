@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <TestEntry.h>
-#include <platform/TlsTrust.h>
+#include <platform/process/TlsTrust.h>
 
 using namespace Qt::StringLiterals;
 

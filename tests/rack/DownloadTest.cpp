@@ -1,3 +1,5 @@
+#include "RackHarness.h"
+
 #include <ContentEncoding.h>
 #include <LocalHttpServer.h>
 #include <LocalTlsServer.h>
@@ -10,10 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <TestEntry.h>
+#include <TestFiles.h>
 #include <optional>
-#include <platform/TlsTrust.h>
-#include <rack/Download.h>
-#include <rack/DownloadError.h>
+#include <platform/process/TlsTrust.h>
+#include <rack/download/Download.h>
+#include <rack/download/DownloadError.h>
 
 Q_DECLARE_METATYPE(LocalHttpServer::Reply)
 Q_DECLARE_METATYPE(DownloadError::Case)
@@ -27,23 +30,11 @@ struct Outcome {
     QList<std::int64_t> reports;
 };
 
-QByteArray randomBytes(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(42);
-    for (char& byte : bytes) {
-        byte = static_cast<char>(generator.generate() & 0xff);
-    }
-    return bytes;
-}
-
 QString sha256Of(const QByteArray& bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestFiles::contents;
 
 } // namespace
 
@@ -52,7 +43,7 @@ class DownloadTest : public QObject {
 
     QTemporaryDir m_temp;
     LocalHttpServer* m_server = nullptr;
-    const QByteArray m_archive = randomBytes(3 * 1024 * 1024 + 17);
+    const QByteArray m_archive = randomBytes(3 * 1024 * 1024 + 17, 42);
 
     QCoro::Task<Outcome> attempt(QString address, std::shared_ptr<StopToken> stop = {},
                                  TransferLimits limits = {},

@@ -142,11 +142,11 @@ void FailureSentencesTest::eachCauseGetsItsSentence() {
     Rack rack(options);
     QVERIFY(refreshed(rack));
     if (!runs) {
-        QCOMPARE(rack.phase(), Rack::Phase::offline(sentence));
+        QCOMPARE(phaseOf(rack), Rack::Phase::offline(sentence));
         QCOMPARE(plain.requests(), QStringList());
         return;
     }
-    QCOMPARE(rack.phase(), Rack::Phase::ready());
+    QCOMPARE(phaseOf(rack), Rack::Phase::ready());
 
     std::unique_ptr<FileSizeCap> cap;
     // Set once the run is under way: the disk fills up while the archive downloads, after the
@@ -180,7 +180,7 @@ void FailureSentencesTest::eachCauseGetsItsSentence() {
     if (cause == u"tempFull"_s) {
         cap = std::make_unique<FileSizeCap>(16);
         QObject::connect(&running, &Rack::phaseChanged, [&running, filledUp] {
-            if (running.phase() == Rack::Phase::working()) {
+            if (phaseOf(running) == Rack::Phase::working()) {
                 *filledUp = true;
             }
         });
@@ -188,11 +188,11 @@ void FailureSentencesTest::eachCauseGetsItsSentence() {
     running.start();
     // A download that cannot even open its file ends the run before start() returns.
     const bool ended = QTest::qWaitFor(
-        [&] { return running.hasNotice() && running.phase() == Rack::Phase::ready(); }, 30000);
+        [&] { return running.hasNotice() && phaseOf(running) == Rack::Phase::ready(); }, 30000);
     cap.reset();
     QVERIFY(ended);
 
-    QCOMPARE(running.notice(), (Rack::Notice{u"NOT FINISHED"_s, sentence}));
+    QCOMPARE(noticeOf(running), (Rack::Notice{u"NOT FINISHED"_s, sentence}));
     QVERIFY(!packInstalled(harness, u"drums"_s));
     QCOMPARE(plain.requests(), QStringList());
     if (QFileInfo(harness.tempFolder()).isDir()) {

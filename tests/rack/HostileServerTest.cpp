@@ -10,12 +10,15 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <TestEntry.h>
+#include <TestFiles.h>
 #include <ZipFixture.h>
-#include <rack/CatalogFreshness.h>
+#include <rack/refresh/CatalogFreshness.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using TestFiles::contents;
 
 const QString cantReach =
     u"Ostrel can't reach the product list. Check your internet and try again."_s;
@@ -29,20 +32,6 @@ const QString cantDownload =
 constexpr std::int64_t now = 1'800'000'000;
 constexpr std::int64_t firstPublished = 1'700'000'000;
 
-QByteArray randomBytes(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(7);
-    for (char& byte : bytes) {
-        byte = static_cast<char>(generator.generate() & 0xff);
-    }
-    return bytes;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Every file below `folder` with its content, so a test can tell that nothing in it moved.
 QMap<QString, QByteArray> snapshot(const QString& folder) {
     QMap<QString, QByteArray> files;
@@ -50,7 +39,7 @@ QMap<QString, QByteArray> snapshot(const QString& folder) {
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        files.insert(QDir(folder).relativeFilePath(path), readAll(path));
+        files.insert(QDir(folder).relativeFilePath(path), contents(path));
     }
     return files;
 }
@@ -122,9 +111,9 @@ void HostileServerTest::refusesAndLeavesEverythingAsItWas() {
     const QString archivePath = harness.temp.filePath(u"hostile.zip"_s);
     QVERIFY(ZipFixture()
                 .folder(u"hostile"_s)
-                .file(u"hostile/noise.wav"_s, randomBytes(64 * 1024))
+                .file(u"hostile/noise.wav"_s, randomBytes(64 * 1024, 7))
                 .write(archivePath));
-    const QByteArray archive = readAll(archivePath);
+    const QByteArray archive = contents(archivePath);
     const qint64 size = archive.size();
     const QString archiveRoute = u"/files/hostile.zip"_s;
     const QJsonObject hostile{
@@ -172,13 +161,13 @@ void HostileServerTest::refusesAndLeavesEverythingAsItWas() {
     Rack rack(options);
     harness.serveCatalog(catalog(firstPublished, now + 3600));
     QVERIFY(refreshed(rack));
-    QCOMPARE(rack.phase(), Rack::Phase::ready());
+    QCOMPARE(phaseOf(rack), Rack::Phase::ready());
     QCOMPARE(CatalogFreshness::highestAccepted(harness.places().support, now), firstPublished);
     const QList<RackItem> rows = rack.items();
     QCOMPARE(rack.ticked(), QSet<QString>{u"hostile"_s});
     const QMap<QString, QByteArray> installedBefore = snapshot(harness.temp.filePath(u"Music"_s));
     const QByteArray recordsBefore =
-        readAll(QDir(harness.places().support).filePath(u"installed.json"_s));
+        contents(QDir(harness.places().support).filePath(u"installed.json"_s));
     QVERIFY(!recordsBefore.isEmpty());
 
     const auto serveCatalogFile = [&](const QString& name, const LocalHttpServer::Reply& reply) {
@@ -192,7 +181,7 @@ void HostileServerTest::refusesAndLeavesEverythingAsItWas() {
         runs = true;
     } else if (attack == u"longerThanAnnounced") {
         harness.server.route(archiveRoute,
-                             Reply::ok(archive + randomBytes(size)).announcing(size / 2));
+                             Reply::ok(archive + randomBytes(size, 7)).announcing(size / 2));
         runs = true;
     } else if (attack == u"announcedTooLong") {
         harness.server.route(archiveRoute, Reply::ok(archive + "!"));
@@ -230,7 +219,7 @@ void HostileServerTest::refusesAndLeavesEverythingAsItWas() {
         // honest list after it would be refused until then.
         harness.serveCatalog(catalog(now + 365 * 24 * 3600));
         QVERIFY(refreshed(rack));
-        QCOMPARE(rack.phase(), Rack::Phase::ready());
+        QCOMPARE(phaseOf(rack), Rack::Phase::ready());
         QCOMPARE(CatalogFreshness::highestAccepted(harness.places().support, now), firstPublished);
         if (attack == u"farAheadThenNewer") {
             harness.serveCatalog(catalog(now - 60));
@@ -299,7 +288,7 @@ void HostileServerTest::refusesAndLeavesEverythingAsItWas() {
                          [&] { mostProgress = std::max(mostProgress, rack.progress()); });
         rack.start();
         QVERIFY(runEnded(rack));
-        QCOMPARE(rack.notice(), (Rack::Notice{u"NOT FINISHED"_s, expected}));
+        QCOMPARE(noticeOf(rack), (Rack::Notice{u"NOT FINISHED"_s, expected}));
         if (attack == u"announcedTooLong") {
             QCOMPARE(mostProgress, 0.0); // refused before a byte was written
         }
@@ -309,10 +298,10 @@ void HostileServerTest::refusesAndLeavesEverythingAsItWas() {
                 QVERIFY(harness.server.heads()[i].contains("Accept-Encoding: identity\r\n"));
             }
         }
-        QCOMPARE(rack.phase(), Rack::Phase::ready());
+        QCOMPARE(phaseOf(rack), Rack::Phase::ready());
     } else {
         QVERIFY(refreshed(rack));
-        QCOMPARE(rack.phase(),
+        QCOMPARE(phaseOf(rack),
                  expected.isEmpty() ? Rack::Phase::ready() : Rack::Phase::offline(expected));
         QVERIFY(!rack.hasNotice());
     }
@@ -320,7 +309,7 @@ void HostileServerTest::refusesAndLeavesEverythingAsItWas() {
     QCOMPARE(rack.items(), rows);
     QCOMPARE(harness.leftovers(), QStringList());
     QCOMPARE(snapshot(harness.temp.filePath(u"Music"_s)), installedBefore);
-    QCOMPARE(readAll(QDir(harness.places().support).filePath(u"installed.json"_s)), recordsBefore);
+    QCOMPARE(contents(QDir(harness.places().support).filePath(u"installed.json"_s)), recordsBefore);
     QCOMPARE(CatalogFreshness::highestAccepted(harness.places().support, now), highestAfter);
 }
 

@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <QTest>
 #include <TestEntry.h>
-#include <rack/HostCheck.h>
+#include <rack/run/HostCheck.h>
 
 namespace {
 
@@ -124,9 +124,9 @@ private slots:
 
         rack.moveToApplications();
 
-        QTRY_VERIFY(rack.notice().has_value());
-        QCOMPARE(rack.notice()->title, QStringLiteral("NOT MOVED"));
-        QCOMPARE(rack.notice()->text,
+        QTRY_VERIFY(rack.hasNotice());
+        QCOMPARE(noticeOf(rack)->title, QStringLiteral("NOT MOVED"));
+        QCOMPARE(noticeOf(rack)->text,
                  QStringLiteral("Ostrel couldn't copy itself there. Quit Ostrel, then drag it to "
                                 "your Applications folder in Finder and open it from there."));
         QCOMPARE(harness.desktop->relaunched, QStringList());

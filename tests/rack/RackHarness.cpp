@@ -5,10 +5,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTest>
 #include <ZipFixture.h>
 #include <installer/Installer.h>
-#include <platform/TlsTrust.h>
+#include <platform/process/TlsTrust.h>
 
 RackHarness::RackHarness(LocalHttpServer::Transport transport) : server(transport) {
     if (transport == LocalHttpServer::tls) {
@@ -139,22 +140,38 @@ bool packInstalled(const RackHarness& harness, const QString& id) {
     return QFile::exists(QDir(harness.places().packs).filePath(id + QStringLiteral("/sounds.txt")));
 }
 
+QByteArray randomBytes(qsizetype size, quint32 seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    for (char& byte : bytes) {
+        byte = static_cast<char>(generator.generate() & 0xff);
+    }
+    return bytes;
+}
+
+Rack::Phase phaseOf(const Rack& rack) {
+    return {rack.phaseKind(), rack.offlineText()};
+}
+
+std::optional<Rack::Notice> noticeOf(const Rack& rack) {
+    return rack.hasNotice() ? std::optional(rack.notice()) : std::nullopt;
+}
+
 bool refreshed(Rack& rack) {
     rack.refresh();
-    return QTest::qWaitFor([&] { return rack.phase().kind != Rack::Loading; }, 20000);
+    return QTest::qWaitFor([&] { return rack.phaseKind() != Rack::Loading; }, 20000);
 }
 
 bool runEnded(Rack& rack) {
     // A run that replaces apps begins only once the host question has been answered, so it
     // may not have begun yet.
-    bool begun = rack.phase().kind == Rack::Working;
+    bool begun = rack.phaseKind() == Rack::Working;
     const QMetaObject::Connection watch = QObject::connect(&rack, &Rack::phaseChanged, &rack, [&] {
-        begun = begun || rack.phase().kind == Rack::Working;
+        begun = begun || rack.phaseKind() == Rack::Working;
     });
     const bool ended = QTest::qWaitFor(
         [&] {
-            return begun && rack.phase().kind != Rack::Working &&
-                   rack.phase().kind != Rack::Loading;
+            return begun && rack.phaseKind() != Rack::Working && rack.phaseKind() != Rack::Loading;
         },
         30000);
     QObject::disconnect(watch);

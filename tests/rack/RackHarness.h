@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
-#include <platform/Desktop.h>
+#include <platform/desktop/Desktop.h>
 #include <rack/Rack.h>
-#include <rack/VolumeSpare.h>
+#include <rack/run/VolumeSpare.h>
 
 // A desktop that only writes down what it was asked to do.
 class WatchedDesktop final : public Desktop {
@@ -79,6 +79,14 @@ QJsonObject withSize(QJsonObject item, qint64 size);
 
 // Whether the pack archive `RackHarness::pack` makes for `id` has been installed.
 bool packInstalled(const RackHarness& harness, const QString& id);
+
+// `size` bytes that look random, the same for the same `seed`.
+QByteArray randomBytes(qsizetype size, quint32 seed);
+
+// The rack's phase as one value, and its notice (none while there is none), so that a test
+// compares each whole.
+Rack::Phase phaseOf(const Rack& rack);
+std::optional<Rack::Notice> noticeOf(const Rack& rack);
 
 // Calls refresh() and waits until the rack has left the loading phase.
 bool refreshed(Rack& rack);

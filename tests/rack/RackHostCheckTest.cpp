@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <TestEntry.h>
 #include <csignal>
-#include <rack/HostCheck.h>
+#include <rack/run/HostCheck.h>
 
 // START asks whether a music program is open without holding up the window, and a process
 // list that does not answer in time counts as none.
@@ -72,7 +72,7 @@ private slots:
         };
         connect(&rack, &Rack::hostWarningChanged, this, answered);
         connect(&rack, &Rack::phaseChanged, this, [&] {
-            if (rack.phase().kind == Rack::Working) {
+            if (rack.phaseKind() == Rack::Working) {
                 answered();
             }
         });
@@ -81,18 +81,18 @@ private slots:
         rack.start();
         // Pressed again while the question is out: nothing more is asked.
         rack.start();
-        QCOMPARE(rack.phase(), Rack::Phase::ready());
-        QCOMPARE(rack.hostWarning(), std::nullopt);
+        QCOMPARE(phaseOf(rack), Rack::Phase::ready());
+        QCOMPARE(rack.hostWarning(), QString());
         QVERIFY(!ticksAtAnswer);
 
         QVERIFY(QTest::qWaitFor([&] { return ticksAtAnswer.has_value(); },
                                 int(HostCheck::answerLimit.count()) + 5000));
         if (host.isEmpty()) {
             // No host: the run began.
-            QCOMPARE(rack.hostWarning(), std::nullopt);
+            QCOMPARE(rack.hostWarning(), QString());
         } else {
             QCOMPARE(rack.hostWarning(), host);
-            QCOMPARE(rack.phase(), Rack::Phase::ready());
+            QCOMPARE(phaseOf(rack), Rack::Phase::ready());
         }
         if (!processList.isEmpty()) {
             QFile file(asked);
@@ -123,7 +123,7 @@ private slots:
         // nothing it started outlives it. Not a check: the rows above said what matters.
         [[maybe_unused]] const bool settled = QTest::qWaitFor(
             [&] {
-                const auto kind = rack.phase().kind;
+                const auto kind = rack.phaseKind();
                 return kind != Rack::Working && kind != Rack::Loading;
             },
             10000);

@@ -39,10 +39,15 @@ QSet<QString> ticksFrom(const QString& text) {
     return QSet<QString>(ids.begin(), ids.end());
 }
 
+// The row at `index` as the views read it.
+RackRow productAt(const QModelIndex& index) {
+    return index.data(RackItemModel::ProductRole).value<RackRow>();
+}
+
 QStringList idsIn(const RackItemModel& model) {
     QStringList ids;
     for (int i = 0; i < model.rowCount(); ++i) {
-        ids.append(model.data(model.index(i), RackItemModel::ItemIdRole).toString());
+        ids.append(productAt(model.index(i)).id());
     }
     return ids;
 }
@@ -133,8 +138,7 @@ private slots:
         // A row that stays is followed by a persistent index wherever it goes.
         QHash<QString, QPersistentModelIndex> kept;
         for (int i = 0; i < model.rowCount(); ++i) {
-            kept.insert(model.data(model.index(i), RackItemModel::ItemIdRole).toString(),
-                        QPersistentModelIndex(model.index(i)));
+            kept.insert(productAt(model.index(i)).id(), QPersistentModelIndex(model.index(i)));
         }
         QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
         QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
@@ -167,7 +171,7 @@ private slots:
         QCOMPARE(went, removed);
         for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
             if (it.value().isValid()) {
-                QCOMPARE(it.value().data(RackItemModel::ItemIdRole).toString(), it.key());
+                QCOMPARE(productAt(it.value()).id(), it.key());
             }
         }
     }
@@ -181,12 +185,12 @@ private slots:
         pack.status = ItemStatus::update(QStringLiteral("1.0"), QStringLiteral("2.0"));
         model.update({pack}, {QStringLiteral("y")});
         const QModelIndex row = model.index(0);
-        QCOMPARE(model.data(row, RackItemModel::StatusRole).value<ItemStatus::Case>(),
-                 ItemStatus::Case::update);
-        QCOMPARE(model.data(row, RackItemModel::SizeRole).toLongLong(), 5'000'000'000LL);
-        QCOMPARE(model.data(row, RackItemModel::IsPackRole).toBool(), true);
-        QCOMPARE(model.data(row, RackItemModel::InstallableRole).toBool(), true);
-        QCOMPARE(model.data(row, RackItemModel::TickedRole).toBool(), false);
+        const RackRow product = productAt(row);
+        QCOMPARE(product.status(), ItemStatus::Case::Update);
+        QCOMPARE(product.size(), 5'000'000'000LL);
+        QCOMPARE(product.isPack(), true);
+        QCOMPARE(product.installable(), true);
+        QCOMPARE(product.ticked(), false);
         const auto expansions =
             model.data(row, RackItemModel::ExpansionsRole).value<QList<RackRow>>();
         QCOMPARE(expansions.size(), 2);

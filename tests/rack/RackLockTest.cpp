@@ -9,18 +9,16 @@
 #include <QSemaphore>
 #include <QTest>
 #include <TestEntry.h>
-#include <installer/InstallLock.h>
-#include <installer/PlacementJournal.h>
+#include <TestFiles.h>
+#include <installer/placement/PlacementJournal.h>
+#include <installer/records/InstallLock.h>
 #include <memory>
 
 namespace {
 
 const QString waiting = QStringLiteral("WAITING FOR THE OTHER OSTREL TO FINISH");
 
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestFiles::contents;
 
 } // namespace
 
@@ -60,14 +58,14 @@ private slots:
 
         rack.start();
         QTRY_COMPARE(rack.message(), waiting);
-        QCOMPARE(rack.phase(), Rack::Phase::working());
+        QCOMPARE(phaseOf(rack), Rack::Phase::working());
         QCOMPARE(harness.server.hits(QStringLiteral("/files/bass.zip")), 0);
         other.reset();
         QVERIFY(runEnded(rack));
 
         QCOMPARE(messages, (QStringList{waiting, QStringLiteral("DOWNLOADING BASS"),
                                         QStringLiteral("INSTALLING BASS"), QString()}));
-        QCOMPARE(rack.notice(), std::nullopt);
+        QCOMPARE(noticeOf(rack), std::nullopt);
         QVERIFY(packInstalled(harness, QStringLiteral("bass")));
     }
 
@@ -83,9 +81,9 @@ private slots:
         rack.stop();
         QVERIFY(runEnded(rack));
 
-        QCOMPARE(rack.notice(), (Rack::Notice{QStringLiteral("NOT FINISHED"),
-                                              QStringLiteral("Stopped. What was already "
-                                                             "installed stays.")}));
+        QCOMPARE(noticeOf(rack), (Rack::Notice{QStringLiteral("NOT FINISHED"),
+                                               QStringLiteral("Stopped. What was already "
+                                                              "installed stays.")}));
         QCOMPARE(harness.server.hits(QStringLiteral("/files/bass.zip")), 0);
         QVERIFY(!packInstalled(harness, QStringLiteral("bass")));
     }
@@ -112,11 +110,11 @@ private slots:
         // Both files arrive meanwhile; the rows still wait.
         QTRY_COMPARE(harness.server.hits(QStringLiteral("/ostrel/catalog.sig")), 1);
         QTest::qWait(200);
-        QCOMPARE(rack.phase(), Rack::Phase::loading());
+        QCOMPARE(phaseOf(rack), Rack::Phase::loading());
         QCOMPARE(rack.items().size(), 0);
 
         release.release();
-        QTRY_COMPARE(rack.phase(), Rack::Phase::ready());
+        QTRY_COMPARE(phaseOf(rack), Rack::Phase::ready());
         QVERIFY(refreshed(rack));
         QCOMPARE(recoveries, 1);
     }

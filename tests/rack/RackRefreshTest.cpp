@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <TestEntry.h>
+#include <optional>
 
 namespace {
 
@@ -28,7 +29,7 @@ private slots:
     void aNewRackIsLoadingAndEmpty() {
         RackHarness harness;
         Rack rack(harness.options());
-        QCOMPARE(rack.phase(), Rack::Phase::loading());
+        QCOMPARE(phaseOf(rack), Rack::Phase::loading());
         QVERIFY(rack.items().isEmpty());
         QVERIFY(rack.ticked().isEmpty());
         QCOMPARE(rack.progress(), 0.0);
@@ -48,7 +49,7 @@ private slots:
 
         QVERIFY(refreshed(rack));
 
-        QCOMPARE(rack.phase(), Rack::Phase::ready());
+        QCOMPARE(phaseOf(rack), Rack::Phase::ready());
         QCOMPARE(rack.items().size(), 1);
         QCOMPARE(rack.items().first().item.id, QStringLiteral("strings"));
         QCOMPARE(rack.items().first().status, ItemStatus::notInstalled());
@@ -60,18 +61,23 @@ private slots:
 
     void failuresGoOffline_data() {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<QString>("text");
-        QTest::addRow("signature missing") << QStringLiteral("sig404") << signatureMissing;
-        QTest::addRow("catalog server error") << QStringLiteral("json500") << serverTrouble;
-        QTest::addRow("signed by another key") << QStringLiteral("otherKey") << safetyCheck;
-        QTest::addRow("catalog changed by one byte") << QStringLiteral("changed") << safetyCheck;
-        QTest::addRow("signed but without products") << QStringLiteral("noProducts") << cantReach;
-        QTest::addRow("no server at all") << QStringLiteral("noServer") << cantReach;
+        // The offline sentence; none where FailureSentencesTest words the same cause.
+        QTest::addColumn<std::optional<QString>>("text");
+        QTest::addRow("signature missing") << QStringLiteral("sig404") << std::optional<QString>();
+        QTest::addRow("catalog server error")
+            << QStringLiteral("json500") << std::optional<QString>();
+        QTest::addRow("signed by another key")
+            << QStringLiteral("otherKey") << std::optional(safetyCheck);
+        QTest::addRow("catalog changed by one byte")
+            << QStringLiteral("changed") << std::optional(safetyCheck);
+        QTest::addRow("signed but without products")
+            << QStringLiteral("noProducts") << std::optional(cantReach);
+        QTest::addRow("no server at all") << QStringLiteral("noServer") << std::optional<QString>();
     }
 
     void failuresGoOffline() {
         QFETCH(QString, fault);
-        QFETCH(QString, text);
+        QFETCH(std::optional<QString>, text);
         RackHarness harness;
         QByteArray json =
             QJsonDocument(catalogOf({harness.pack(QStringLiteral("strings"))})).toJson();
@@ -102,7 +108,10 @@ private slots:
 
         QVERIFY(refreshed(rack));
 
-        QCOMPARE(rack.phase(), Rack::Phase::offline(text));
+        QCOMPARE(rack.phaseKind(), Rack::Offline);
+        if (text) {
+            QCOMPARE(phaseOf(rack), Rack::Phase::offline(*text));
+        }
         QVERIFY(rack.items().isEmpty());
         if (fault != QLatin1String("noServer")) {
             // Both files are fetched before either answer is judged.
@@ -127,10 +136,10 @@ private slots:
         QSignalSpy tickedChanged(&rack, &Rack::tickedChanged);
         QVERIFY(refreshed(rack));
 
-        QCOMPARE(rack.phase(), Rack::Phase::offline(signatureMissing));
+        QCOMPARE(phaseOf(rack), Rack::Phase::offline(signatureMissing));
         QCOMPARE(rack.items(), rows);
         QCOMPARE(rack.ticked(), ticks);
-        QCOMPARE(rack.notice(), (Rack::Notice{QStringLiteral("T"), QStringLiteral("kept")}));
+        QCOMPARE(noticeOf(rack), (Rack::Notice{QStringLiteral("T"), QStringLiteral("kept")}));
         QCOMPARE(itemsChanged.size(), 0);
         QCOMPARE(tickedChanged.size(), 0);
     }
@@ -168,7 +177,7 @@ private slots:
         clock.start();
         QVERIFY(refreshed(rack));
 
-        QCOMPARE(rack.phase(), Rack::Phase::offline(cantReach));
+        QCOMPARE(phaseOf(rack), Rack::Phase::offline(cantReach));
         QVERIFY(clock.elapsed() < 10000);
     }
 
@@ -183,8 +192,8 @@ private slots:
         QTRY_COMPARE(harness.server.hits(QStringLiteral("/ostrel/catalog.json")), 1);
         harness.serveCatalog(catalogOf({harness.pack(QStringLiteral("strings"))}));
         rack.refresh();
-        QTRY_COMPARE(rack.phase(), Rack::Phase::ready());
-        QTRY_COMPARE(rack.phase(), Rack::Phase::offline(serverTrouble));
+        QTRY_COMPARE(phaseOf(rack), Rack::Phase::ready());
+        QTRY_COMPARE(phaseOf(rack), Rack::Phase::offline(serverTrouble));
     }
 };
 

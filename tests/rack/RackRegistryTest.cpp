@@ -6,8 +6,8 @@
 #include <QJsonArray>
 #include <QTest>
 #include <TestEntry.h>
-#include <installer/Installer.h>
-#include <platform/SystemTools.h>
+#include <installer/systemtools/PluginRegistry.h>
+#include <platform/process/SystemTools.h>
 
 // A refresh puts every plugin question of its catalog to one listing of the registry.
 class RackRegistryTest : public QObject {
@@ -42,7 +42,7 @@ private slots:
                 QDir(harness.places().applications).filePath(id + QStringLiteral(".app")), app);
             // The last app's plugins never reach the registry.
             if (n + 1 < count) {
-                Installer::tellMacAboutPlugins(bundle);
+                PluginRegistry::addPluginsOf(bundle);
             }
             products.append(RackHarness::missingApp(id));
         }

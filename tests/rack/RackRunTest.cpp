@@ -13,8 +13,8 @@
 #include <TreeSnapshot.h>
 #include <installer/InstallError.h>
 #include <installer/Installer.h>
-#include <rack/CarriedNotes.h>
-#include <rack/InstallStep.h>
+#include <rack/run/CarriedNotes.h>
+#include <rack/run/InstallStep.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,15 +43,15 @@ private slots:
         connect(&rack, &Rack::progressChanged, this, [&] { progress.append(rack.progress()); });
 
         rack.start();
-        QCOMPARE(rack.phase(), Rack::Phase::working());
+        QCOMPARE(phaseOf(rack), Rack::Phase::working());
         QVERIFY(runEnded(rack));
 
-        QCOMPARE(rack.notice(), (Rack::Notice{QStringLiteral("ALL IN"),
-                                              QStringLiteral("Open Bass.\n\nRestart Keys.")}));
+        QCOMPARE(noticeOf(rack), (Rack::Notice{QStringLiteral("ALL IN"),
+                                               QStringLiteral("Open Bass.\n\nRestart Keys.")}));
         QVERIFY(packInstalled(harness, QStringLiteral("bass")));
         QVERIFY(packInstalled(harness, QStringLiteral("keys")));
         // The refresh after the run shows everything current, so nothing stays ticked.
-        QCOMPARE(rack.phase(), Rack::Phase::ready());
+        QCOMPARE(phaseOf(rack), Rack::Phase::ready());
         QCOMPARE(rack.items().first().status, ItemStatus::upToDate(QStringLiteral("1.0")));
         QVERIFY(rack.ticked().isEmpty());
         QCOMPARE(rack.progress(), 0.0);
@@ -76,7 +76,7 @@ private slots:
         rack.start();
         QVERIFY(runEnded(rack));
 
-        QCOMPARE(rack.notice(), std::nullopt);
+        QCOMPARE(noticeOf(rack), std::nullopt);
         QCOMPARE(messages, (QStringList{QStringLiteral("DOWNLOADING BASS"),
                                         QStringLiteral("INSTALLING BASS"), QString()}));
     }
@@ -97,7 +97,7 @@ private slots:
         rack.start();
         QVERIFY(runEnded(rack));
 
-        QCOMPARE(rack.notice(),
+        QCOMPARE(noticeOf(rack),
                  (Rack::Notice{QStringLiteral("NOT FINISHED"),
                                QStringLiteral("drums couldn't be downloaded. Check your internet "
                                               "and try again.")}));
@@ -121,7 +121,7 @@ private slots:
         rack.start();
         QVERIFY(runEnded(rack));
 
-        QCOMPARE(rack.notice(),
+        QCOMPARE(noticeOf(rack),
                  (Rack::Notice{QStringLiteral("NOT FINISHED"),
                                QStringLiteral("bass arrived damaged, so it wasn't installed. Try "
                                               "again.")}));
@@ -143,7 +143,7 @@ private slots:
         rack.start();
         QVERIFY(runEnded(rack));
 
-        QCOMPARE(rack.notice(), std::nullopt);
+        QCOMPARE(noticeOf(rack), std::nullopt);
         QVERIFY(packInstalled(harness, QStringLiteral("bass")));
     }
 
@@ -184,7 +184,7 @@ private slots:
         if (served == QLatin1String("again")) {
             rack.start();
             QVERIFY(runEnded(rack));
-            QCOMPARE(rack.notice(),
+            QCOMPARE(noticeOf(rack),
                      (Rack::Notice{QStringLiteral("NOT FINISHED"),
                                    InstallStep::downloadFailed(QStringLiteral("bass"))}));
             // The half that came the first time must not count in the second digest.
@@ -198,10 +198,10 @@ private slots:
         QVERIFY(runEnded(rack));
 
         if (installs) {
-            QCOMPARE(rack.notice(), std::nullopt);
+            QCOMPARE(noticeOf(rack), std::nullopt);
         } else {
-            QCOMPARE(rack.notice(), (Rack::Notice{QStringLiteral("NOT FINISHED"),
-                                                  InstallStep::damaged(QStringLiteral("bass"))}));
+            QCOMPARE(noticeOf(rack), (Rack::Notice{QStringLiteral("NOT FINISHED"),
+                                                   InstallStep::damaged(QStringLiteral("bass"))}));
         }
         QCOMPARE(packInstalled(harness, QStringLiteral("bass")), installs);
         QCOMPARE(harness.leftovers(), QStringList());
@@ -240,7 +240,8 @@ private slots:
         if (installs) {
             QCOMPARE(outcome, InstallStep::Outcome{});
         } else {
-            QCOMPARE(outcome.failure, InstallStep::damaged(QStringLiteral("bass")));
+            QCOMPARE(outcome.failure, (RackFailure{RackFailure::Kind::install,
+                                                   InstallStep::damaged(QStringLiteral("bass"))}));
         }
         QCOMPARE(packInstalled(harness, QStringLiteral("bass")), installs);
     }
@@ -265,15 +266,15 @@ private slots:
         rack.begin();
         QCOMPARE(rack.ticked(), ticks);
         QCOMPARE(harness.server.hits(QStringLiteral("/files/bass.zip")), 1);
-        QCOMPARE(rack.phase(), Rack::Phase::working());
+        QCOMPARE(phaseOf(rack), Rack::Phase::working());
         QCOMPARE(harness.server.hits(QStringLiteral("/ostrel/catalog.json")), 1);
 
         rack.stop();
         QVERIFY(runEnded(rack));
 
-        QCOMPARE(rack.notice(), (Rack::Notice{QStringLiteral("NOT FINISHED"),
-                                              QStringLiteral("Stopped. What was already "
-                                                             "installed stays.")}));
+        QCOMPARE(noticeOf(rack), (Rack::Notice{QStringLiteral("NOT FINISHED"),
+                                               QStringLiteral("Stopped. What was already "
+                                                              "installed stays.")}));
         QCOMPARE(harness.server.hits(QStringLiteral("/files/drums.zip")), 0);
         QCOMPARE(harness.leftovers(), QStringList());
     }
@@ -288,11 +289,11 @@ private slots:
 
         rack.start();
 
-        QCOMPARE(rack.notice(),
+        QCOMPARE(noticeOf(rack),
                  (Rack::Notice{QStringLiteral("NOT ENOUGH ROOM"),
                                QStringLiteral("This needs about 3 GB free on your Mac. Clear some "
                                               "space and press START again.")}));
-        QCOMPARE(rack.phase(), Rack::Phase::ready());
+        QCOMPARE(phaseOf(rack), Rack::Phase::ready());
         QCOMPARE(harness.server.hits(QStringLiteral("/files/bass.zip")), 0);
         // Measured where the download lands and where the pack goes.
         QCOMPARE(harness.spareAskedFor, (QStringList{QDir::tempPath(), harness.places().packs}));
@@ -301,10 +302,10 @@ private slots:
         harness.spare = 3000000000;
         rack.setNotice(std::nullopt);
         rack.start();
-        QCOMPARE(rack.notice()->title, QStringLiteral("NOT ENOUGH ROOM"));
+        QCOMPARE(noticeOf(rack)->title, QStringLiteral("NOT ENOUGH ROOM"));
         harness.spare = std::nullopt; // cannot be measured: counts as room
         rack.start();
-        QCOMPARE(rack.phase(), Rack::Phase::working());
+        QCOMPARE(phaseOf(rack), Rack::Phase::working());
         QVERIFY(runEnded(rack));
     }
 
@@ -357,13 +358,13 @@ private slots:
         rack.start();
 
         if (shortage.isEmpty()) {
-            QTRY_COMPARE(rack.phase(), Rack::Phase::working());
+            QTRY_COMPARE(phaseOf(rack), Rack::Phase::working());
             QVERIFY(runEnded(rack));
-            QVERIFY(rack.notice()->title != QStringLiteral("NOT ENOUGH ROOM"));
+            QVERIFY(noticeOf(rack)->title != QStringLiteral("NOT ENOUGH ROOM"));
         } else {
-            QTRY_COMPARE(rack.notice(),
+            QTRY_COMPARE(noticeOf(rack),
                          (Rack::Notice{QStringLiteral("NOT ENOUGH ROOM"), shortage}));
-            QCOMPARE(rack.phase(), Rack::Phase::ready());
+            QCOMPARE(phaseOf(rack), Rack::Phase::ready());
             QCOMPARE(harness.server.hits(QStringLiteral("/files/bass.zip")), 0);
         }
     }
@@ -374,14 +375,14 @@ private slots:
         harness.serveCatalog(catalogOf({harness.pack(QStringLiteral("bass"))}));
         Rack rack(harness.options());
         rack.start(); // loading
-        QCOMPARE(rack.phase(), Rack::Phase::loading());
+        QCOMPARE(phaseOf(rack), Rack::Phase::loading());
         QVERIFY(refreshed(rack));
         QVERIFY(rack.queue().isEmpty());
 
         rack.start();
 
-        QCOMPARE(rack.phase(), Rack::Phase::ready());
-        QCOMPARE(rack.notice(), std::nullopt);
+        QCOMPARE(phaseOf(rack), Rack::Phase::ready());
+        QCOMPARE(noticeOf(rack), std::nullopt);
         QCOMPARE(harness.spareAskedFor, QStringList());
     }
 
@@ -397,7 +398,7 @@ private slots:
 
         QTRY_COMPARE(rack.hostWarning(), QStringLiteral("Logic Pro"));
         QCOMPARE(harness.hostChecks, 1);
-        QCOMPARE(rack.phase(), Rack::Phase::ready());
+        QCOMPARE(phaseOf(rack), Rack::Phase::ready());
         QCOMPARE(harness.spareAskedFor, QStringList());
     }
 
@@ -452,7 +453,7 @@ private slots:
         rack.start();
         QVERIFY(runEnded(rack));
 
-        QCOMPARE(rack.notice(),
+        QCOMPARE(noticeOf(rack),
                  (Rack::Notice{QStringLiteral("NOT FINISHED"),
                                InstallError::wrongContents(impostorName).errorDescription()}));
         // Refused before it was even downloaded; what came before it stays installed.
@@ -544,7 +545,7 @@ private slots:
         rack.start();
         QVERIFY(runEnded(rack));
 
-        QCOMPARE(rack.notice(),
+        QCOMPARE(noticeOf(rack),
                  (Rack::Notice{
                      QStringLiteral("NOT FINISHED"),
                      InstallError::wrongContents(QStringLiteral("synth")).errorDescription()}));
@@ -580,11 +581,11 @@ private slots:
 
         const QString inTrash = data + QStringLiteral("/Trash/files/bass");
         const QString moved = InstallStep::movedToTrash(QStringLiteral("bass"), inTrash);
-        QCOMPARE(rack.notice(), laterFailure
-                                    ? (Rack::Notice{QStringLiteral("NOT FINISHED"),
-                                                    InstallStep::damaged(QStringLiteral("drums")) +
-                                                        QStringLiteral("\n\n") + moved})
-                                    : (Rack::Notice{QStringLiteral("ALL IN"), moved}));
+        QCOMPARE(noticeOf(rack), laterFailure
+                                     ? (Rack::Notice{QStringLiteral("NOT FINISHED"),
+                                                     InstallStep::damaged(QStringLiteral("drums")) +
+                                                         QStringLiteral("\n\n") + moved})
+                                     : (Rack::Notice{QStringLiteral("ALL IN"), moved}));
         QCOMPARE(QDir(inTrash).entryList(QDir::Files), QStringList{QStringLiteral("take.wav")});
         QVERIFY(packInstalled(harness, QStringLiteral("bass")));
     }
@@ -615,17 +616,17 @@ private slots:
             QVERIFY(refreshed(rack));
             rack.start();
             QTRY_COMPARE(harness.desktop->relaunched, QStringList{*harness.runningBundle});
-            QTRY_COMPARE(rack.phase(), Rack::Phase::ready());
+            QTRY_COMPARE(phaseOf(rack), Rack::Phase::ready());
             QCOMPARE(QFile::exists(kept), relaunchStarts);
             // This copy says nothing when the next one will.
-            QCOMPARE(rack.notice(), relaunchStarts ? std::nullopt : std::optional(allIn));
+            QCOMPARE(noticeOf(rack), relaunchStarts ? std::nullopt : std::optional(allIn));
         }
 
         Rack next(harness.options());
-        QCOMPARE(next.notice(), relaunchStarts ? std::optional(allIn) : std::nullopt);
+        QCOMPARE(noticeOf(next), relaunchStarts ? std::optional(allIn) : std::nullopt);
         QVERIFY(!QFile::exists(kept));
         Rack later(harness.options());
-        QCOMPARE(later.notice(), std::nullopt);
+        QCOMPARE(noticeOf(later), std::nullopt);
     }
 
     // Only a fresh file of ours is shown: whatever else stands at its name is not read,
@@ -679,9 +680,9 @@ private slots:
         }
 
         Rack rack(options);
-        QCOMPARE(rack.notice(), shown ? std::optional(Rack::Notice{QStringLiteral("ALL IN"),
-                                                                   QStringLiteral("Hi.")})
-                                      : std::nullopt);
+        QCOMPARE(noticeOf(rack), shown ? std::optional(Rack::Notice{QStringLiteral("ALL IN"),
+                                                                    QStringLiteral("Hi.")})
+                                       : std::nullopt);
         struct stat info {};
         QCOMPARE(::lstat(QFile::encodeName(kept).constData(), &info), -1);
         // What a link pointed to is left as it was.
@@ -704,8 +705,8 @@ private slots:
         rack.start();
         QTRY_COMPARE(harness.desktop->relaunched, QStringList{*harness.runningBundle});
 
-        QCOMPARE(rack.phase(), Rack::Phase::ready());
-        QCOMPARE(rack.notice(), std::nullopt);
+        QCOMPARE(phaseOf(rack), Rack::Phase::ready());
+        QCOMPARE(noticeOf(rack), std::nullopt);
         QCOMPARE(harness.server.hits(QStringLiteral("/ostrel/catalog.json")), 1);
         QCOMPARE(harness.leftovers(), QStringList());
     }

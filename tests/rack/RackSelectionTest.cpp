@@ -161,10 +161,10 @@ private slots:
         const RackItemModel* rows = rack.itemModel();
         QCOMPARE(rows->rowCount(), rack.items().size());
         const QModelIndex current = rows->index(0);
-        QCOMPARE(rows->data(current, RackItemModel::StatusRole).value<ItemStatus::Case>(),
-                 ItemStatus::Case::upToDate);
-        QCOMPARE(rows->data(current, RackItemModel::TickedRole).toBool(), false);
-        QCOMPARE(rows->data(current, RackItemModel::InstallableRole).toBool(), false);
+        const RackRow product = current.data(RackItemModel::ProductRole).value<RackRow>();
+        QCOMPARE(product.status(), ItemStatus::Case::UpToDate);
+        QCOMPARE(product.ticked(), false);
+        QCOMPARE(product.installable(), false);
         QCOMPARE(rows->product(0).itemStatus(), ItemStatus::upToDate(QStringLiteral("1.0")));
         const QList<RackRow> expansions =
             rows->data(current, RackItemModel::ExpansionsRole).value<QList<RackRow>>();
@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(expansions.at(0).itemStatus(),
                  ItemStatus::update(QStringLiteral("0.9"), QStringLiteral("1.0")));
         QVERIFY(expansions.at(0).ticked());
-        QCOMPARE(rows->data(rows->index(3), RackItemModel::IsPackRole).toBool(), false);
+        QCOMPARE(rows->index(3).data(RackItemModel::ProductRole).value<RackRow>().isPack(), false);
         QCOMPARE(rack.ostrel()->item.id, QStringLiteral("ostrel"));
     }
 

@@ -9,14 +9,17 @@
 #include <QJsonDocument>
 #include <QTest>
 #include <TestEntry.h>
+#include <TestFiles.h>
 #include <installer/InstallError.h>
-#include <rack/CatalogFreshness.h>
+#include <rack/refresh/CatalogFreshness.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using TestFiles::contents;
 
 using Stamp = std::optional<std::int64_t>;
 
@@ -26,11 +29,6 @@ constexpr std::int64_t kept = 1'700'000'000;
 constexpr std::int64_t year = 365LL * 24 * 60 * 60;
 
 const QString someoneElses = u"{\"published\": 1}"_s;
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
@@ -154,15 +152,15 @@ private slots:
         // A read that waited on a pipe would hold the main thread: this would never return.
         QVERIFY(refreshed(rack));
 
-        QCOMPARE(rack.phase(),
+        QCOMPARE(phaseOf(rack),
                  refusal.isEmpty() ? Rack::Phase::ready() : Rack::Phase::offline(refusal));
         if (refusal.isEmpty()) {
             QCOMPARE(rack.items().size(), 1);
-            QCOMPARE(rack.items().first().status.kind() == ItemStatus::Case::upToDate,
+            QCOMPARE(rack.items().first().status.kind() == ItemStatus::Case::UpToDate,
                      recordsReadable);
         }
         QCOMPARE(CatalogFreshness::highestAccepted(support, now), highest);
-        QCOMPARE(readAll(elsewhere), someoneElses.toUtf8());
+        QCOMPARE(contents(elsewhere), someoneElses.toUtf8());
         // A state file that could not be read was moved aside as it was, not followed or read.
         const QStringList aside = entriesStarting(support, u"catalog-published.json.unreadable-"_s);
         if (planted == u"statePipe") {
@@ -206,18 +204,18 @@ private slots:
 
         bool began = false;
         connect(&rack, &Rack::phaseChanged, this,
-                [&] { began = began || rack.phase().kind == Rack::Working; });
+                [&] { began = began || rack.phaseKind() == Rack::Working; });
         // Refused at the lock, the run may end before start() returns.
         rack.start();
         QVERIFY(began);
-        QTRY_VERIFY(rack.phase().kind == Rack::Ready);
+        QTRY_VERIFY(rack.phaseKind() == Rack::Ready);
 
-        QCOMPARE(rack.notice(), (Rack::Notice{u"NOT FINISHED"_s,
-                                              InstallError::inTheWay(lock).errorDescription()}));
-        QVERIFY(!rack.notice()->text.contains(u"administrator"_s));
+        QCOMPARE(noticeOf(rack), (Rack::Notice{u"NOT FINISHED"_s,
+                                               InstallError::inTheWay(lock).errorDescription()}));
+        QVERIFY(!noticeOf(rack)->text.contains(u"administrator"_s));
         QCOMPARE(harness.server.hits(u"/files/bass.zip"_s), 0);
         QVERIFY(!packInstalled(harness, u"bass"_s));
-        QCOMPARE(readAll(elsewhere), someoneElses.toUtf8());
+        QCOMPARE(contents(elsewhere), someoneElses.toUtf8());
         QCOMPARE(entriesStarting(support, u"install.lock"_s),
                  QStringList{planted == u"link" ? u"link"_s : planted});
     }

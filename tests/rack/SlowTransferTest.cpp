@@ -1,6 +1,6 @@
 #include <QTest>
 #include <TestEntry.h>
-#include <rack/SlowTransfer.h>
+#include <rack/download/SlowTransfer.h>
 
 using namespace std::chrono_literals;
 

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <TestEntry.h>
-#include <rack/VolumeSpare.h>
+#include <rack/run/VolumeSpare.h>
 #include <sys/stat.h>
 
 class VolumeSpareTest : public QObject {

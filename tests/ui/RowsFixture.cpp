@@ -3,21 +3,32 @@
 #include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QStandardPaths>
 #include <QTest>
+#include <themes/ThemeStore.h>
+#include <ui/painting/PanelFonts.h>
+#include <ui/painting/WindowRendering.h>
 
 namespace RowsFixture {
+
+bool prepareViews() {
+    QStandardPaths::setTestModeEnabled(true);
+    ThemeStore::shared()->use(QVariant(QStringLiteral("default")));
+    WindowRendering::choose();
+    return PanelFonts::install();
+}
 
 const char windowSource[] = R"QML(
 import QtQuick
 import Ostrel.Rack
-import Ostrel.Ui
+import Ostrel.Ui.Views
 
 Window {
     id: window
     width: 820
     height: 600
     visible: true
-    required property Rack rack
+    required property RackInterface rack
     property alias rackView: view
 
     RackView {
@@ -31,8 +42,8 @@ Window {
 std::unique_ptr<QQuickWindow> makeWindow(QQmlEngine& engine, FixtureRack* rack) {
     QQmlComponent component(&engine);
     component.setData(windowSource, QUrl(u"qrc:/test/RackWindow.qml"_qs));
-    std::unique_ptr<QObject> created(
-        component.createWithInitialProperties({{u"rack"_qs, QVariant::fromValue<Rack*>(rack)}}));
+    std::unique_ptr<QObject> created(component.createWithInitialProperties(
+        {{u"rack"_qs, QVariant::fromValue<RackInterface*>(rack)}}));
     if (!created) {
         qWarning("%s", qPrintable(component.errorString()));
         return nullptr;
@@ -54,6 +65,10 @@ QList<QQuickItem*> findAll(QQuickItem* root, const QString& name) {
 QQuickItem* findOne(QQuickItem* root, const QString& name) {
     const QList<QQuickItem*> found = findAll(root, name);
     return found.isEmpty() ? nullptr : found.first();
+}
+
+bool shown(QQuickItem* item) {
+    return item != nullptr && item->isVisible();
 }
 
 QQuickItem* rowFor(QQuickWindow* window, const QString& id) {
@@ -107,7 +122,7 @@ int distance(const QColor& a, const QColor& b) {
 }
 
 QImage screenshot(QQuickWindow* window, const QString& name) {
-    const QImage image = window->grabWindow();
+    QImage image = window->grabWindow();
     QDir().mkpath(u"screenshots"_qs);
     image.save(u"screenshots/rows-%1.png"_qs.arg(name));
     return image;
@@ -133,7 +148,7 @@ RackItem row(const QString& id, const QString& status, const QString& kind) {
     return RackItem{item, detected, {}};
 }
 
-void fill(FixtureRack* rack, Rack::PhaseKind phase) {
+void fill(FixtureRack* rack, RackInterface::PhaseKind phase) {
     RackItem withTray = row(u"loom"_qs, u"upToDate"_qs);
     withTray.expansions = {row(u"loom-strings"_qs, u"update"_qs, u"pack"_qs),
                            row(u"loom-winds"_qs, u"notInstalled"_qs, u"pack"_qs)};

@@ -15,6 +15,11 @@ class QQmlEngine;
 // Helpers for the tests that load the product rows, the start bar and the theme picker.
 namespace RowsFixture {
 
+// What every view test sets up once before its first window: the theme store kept in a test
+// folder (it remembers picks in the user's settings) on the default theme, the window
+// renderer and the panel fonts. False when the fonts cannot be installed.
+bool prepareViews();
+
 // The window's root view over a rack whose fields the test sets directly, and which records
 // the operations the views call. The window takes the rack as its required property "rack".
 extern const char windowSource[];
@@ -25,6 +30,8 @@ std::unique_ptr<QQuickWindow> makeWindow(QQmlEngine& engine, FixtureRack* rack);
 // Every item of the visual tree (repeaters' and loaders' items included) with that name.
 QList<QQuickItem*> findAll(QQuickItem* root, const QString& name);
 QQuickItem* findOne(QQuickItem* root, const QString& name);
+// Whether the item is there and visible.
+bool shown(QQuickItem* item);
 
 // The product row (big or small) drawn for the rack row with that id.
 QQuickItem* rowFor(QQuickWindow* window, const QString& id);
@@ -51,6 +58,6 @@ RackItem row(const QString& id, const QString& status, const QString& kind = u"a
 // Gives the fixture rack one row of every kind the rows distinguish (an update, a missing
 // product, an installed one with two expansions in its tray, an App Store copy and an
 // installed pack), two announcements (one with a link, one without) and the default ticks.
-void fill(FixtureRack* rack, Rack::PhaseKind phase);
+void fill(FixtureRack* rack, RackInterface::PhaseKind phase);
 
 } // namespace RowsFixture

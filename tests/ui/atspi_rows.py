@@ -4,7 +4,7 @@ product's name and whether it is ticked, finds the START key, presses a tick key
 AT-SPI and checks that the window answered. Run by atspi_rows.sh inside a D-Bus session and a
 display.
 
-The key's spoken value ("Will install") is checked in process (tst_tick_key_access): Qt 6.4's
+The key's spoken value ("Will install") is checked in process (ui_tick_key_access): Qt 6.4's
 AT-SPI bridge hands a value text only to a text role's Text interface and a number to the
 Value interface, so a check box's value text does not reach the bus. Here the key's checked
 state says the same, and its description must not carry the value instead."""

@@ -7,13 +7,16 @@
 #include <QQmlEngine>
 #include <QStandardPaths>
 #include <QtQml/QQmlExtensionPlugin>
-#include <ui/PanelFonts.h>
-#include <ui/WindowRendering.h>
+#include <ui/painting/PanelFonts.h>
+#include <ui/painting/WindowRendering.h>
 
 Q_IMPORT_QML_PLUGIN(Ostrel_BackdropPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_RackPlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_ThemesPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_Ui_RulesPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_Ui_PaintingPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_Ui_PiecesPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_Ui_ViewsPlugin)
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
@@ -34,9 +37,9 @@ int main(int argc, char* argv[]) {
             rows.append(RowsFixture::row(u"row-%1"_qs.arg(i), u"notInstalled"_qs));
         }
         rack.setItems(rows);
-        rack.setPhaseKind(Rack::Ready);
+        rack.setPhaseKind(RackInterface::Ready);
     } else {
-        RowsFixture::fill(&rack, Rack::Ready);
+        RowsFixture::fill(&rack, RackInterface::Ready);
     }
     return QGuiApplication::exec();
 }

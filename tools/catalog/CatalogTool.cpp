@@ -10,8 +10,8 @@
 #include <catalog/Ed25519SigningKey.h>
 #include <fcntl.h>
 #include <optional>
-#include <platform/BoundedFileBytes.h>
-#include <platform/ReplacedFile.h>
+#include <platform/files/BoundedFileBytes.h>
+#include <platform/files/ReplacedFile.h>
 #include <unistd.h>
 
 namespace {

@@ -12,9 +12,9 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <optional>
-#include <platform/BoundedFileBytes.h>
-#include <platform/CodeSignature.h>
-#include <platform/CodeSigner.h>
+#include <platform/codesign/CodeSignature.h>
+#include <platform/codesign/CodeSigner.h>
+#include <platform/files/BoundedFileBytes.h>
 
 namespace {
 
@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
     if (bundles.size() != 1) {
         return fail(QStringLiteral("give exactly one bundle"), 2);
     }
-    const QString bundle = bundles.first();
+    const QString& bundle = bundles.first();
 
     if (parser.isSet(verify)) {
         if (!parser.isSet(anchor) || !parser.isSet(requirement)) {

@@ -12,8 +12,8 @@
 #include <catalog/Catalog.h>
 #include <catalog/CatalogError.h>
 #include <catalog/Ed25519SigningKey.h>
-#include <platform/BoundedFileBytes.h>
-#include <platform/ReplacedFile.h>
+#include <platform/files/BoundedFileBytes.h>
+#include <platform/files/ReplacedFile.h>
 
 namespace {
 

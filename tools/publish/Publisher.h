@@ -44,11 +44,11 @@ namespace Publisher {
 inline constexpr int longestExpiry = 36500;
 // How far ahead of this computer's clock a "published" may be, in seconds: room for clocks
 // a little apart, never for a wrong date.
-inline constexpr std::int64_t furthestAhead = 5 * 60;
+inline constexpr std::int64_t furthestAhead = std::int64_t{5} * 60;
 // How far ahead of its clock a program still keeps a "published" as the highest it accepted
 // (rack/CatalogFreshness). A catalog in the folder stamped further ahead was kept by none, so
 // it does not hold the next one back; one stamped less far ahead does, until that time.
-inline constexpr std::int64_t furthestKeptAhead = 24 * 60 * 60;
+inline constexpr std::int64_t furthestKeptAhead = std::int64_t{24} * 60 * 60;
 
 // Fills in every archive's address, SHA-256 and size, checks every item reads as the program
 // reads it and every archive holds what its item announces, stamps the catalog with

@@ -3,10 +3,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <catalog/Version.h>
-#include <installer/BundleProof.h>
 #include <installer/InstallError.h>
 #include <installer/Installer.h>
 #include <installer/SystemError.h>
+#include <installer/placement/ZipArchive.h>
+#include <installer/proofs/BundleProof.h>
 #include <optional>
 
 namespace {
@@ -18,7 +19,7 @@ QString label(const CatalogItem& item) {
 // Unpacks `zip` into `folder`; the problem when the tool refuses, or nothing.
 std::optional<QString> unpack(const QString& zip, const QString& folder) {
     try {
-        Installer::unzip(zip, folder);
+        ZipArchive::unpack(zip, folder);
         return std::nullopt;
     } catch (const InstallError& error) {
         return error.errorDescription();
@@ -36,7 +37,7 @@ QStringList checkPart(const CatalogItem& item, const AppPart& part, const QStrin
         problems << QStringLiteral("%1 has no bundle identifier in the description").arg(where);
     }
     const Version offered(item.version, item.build);
-    const BundleProof proof = proveBundle(installer, folder, part, offered);
+    const BundleProof proof = proveBundle(installer.codeCheck(), folder, part, offered);
     for (const BundleProof::Problem problem : proof.problems) {
         switch (problem) {
         case BundleProof::Problem::leavesTheFolder:

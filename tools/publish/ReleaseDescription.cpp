@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
-#include <installer/Installer.h>
 #include <installer/SystemError.h>
+#include <installer/proofs/FileDigest.h>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
@@ -113,7 +113,7 @@ private:
         }
         QString digest;
         try {
-            digest = Installer::sha256(path);
+            digest = FileDigest::sha256(path);
         } catch (const SystemError& error) {
             problem(QStringLiteral("%1: cannot read %2: %3").arg(name, path, error.message()));
             return std::nullopt;

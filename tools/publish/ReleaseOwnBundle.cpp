@@ -2,16 +2,16 @@
 
 #include <catalog/Catalog.h>
 #include <catalog/CatalogError.h>
-#include <installer/OwnBundle.h>
+#include <installer/detection/OwnBundle.h>
 
 namespace {
 
 // Any absolute folder stands for the Applications folder: only the paths below it matter.
 const QString applications = QStringLiteral("/Applications");
 
-void check(const QList<CatalogItem>& items, const QStringList& own, QStringList& problems) {
+void check(const QList<CatalogItem>& items, const OwnBundle& own, QStringList& problems) {
     for (const CatalogItem& item : items) {
-        if (const std::optional<QString> path = OwnBundle::firstReaching(item, applications, own)) {
+        if (const std::optional<QString> path = own.firstReaching(item, applications)) {
             problems.append(QStringLiteral("%1: the path %2 would replace or remove the program "
                                            "itself, which only its own entry may")
                                 .arg(item.id, *path));
@@ -35,8 +35,8 @@ QStringList problems(const QByteArray& json) {
         return {};
     }
     QStringList found;
-    check(catalog->products, OwnBundle::locations(applications, std::nullopt, catalog->ostrel),
-          found);
+    check(catalog->products,
+          OwnBundle(OwnBundle::locations(applications, std::nullopt, catalog->ostrel)), found);
     return found;
 }
 

@@ -6,8 +6,8 @@
 #include <QJsonDocument>
 #include <QLockFile>
 #include <QStandardPaths>
-#include <platform/BoundedFileBytes.h>
-#include <platform/ReplacedFile.h>
+#include <platform/files/BoundedFileBytes.h>
+#include <platform/files/ReplacedFile.h>
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <cstdio>
 #include <cstdlib>
-#include <installer/InfoList.h>
+#include <installer/proofs/InfoList.h>
 #include <optional>
 
 namespace {

@@ -23,11 +23,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <installer/InfoListBytes.h>
+#include <installer/proofs/InfoListBytes.h>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <platform/BoundedFile.h>
-#include <platform/ReplacedFile.h>
+#include <platform/files/BoundedFile.h>
+#include <platform/files/ReplacedFile.h>
 #include <plist/plist.h>
 #include <string>
 #include <sys/file.h>

@@ -5,9 +5,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <TestFiles.h>
+#include <TreeSnapshot.h>
 #include <ZipFixture.h>
 #include <optional>
-#include <platform/SystemTools.h>
+#include <platform/process/SystemTools.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -24,15 +26,8 @@ int runDitto(const QStringList& arguments) {
     return ditto.exitCode();
 }
 
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
+using TestFiles::contents;
+using TestFiles::writeFile;
 
 int modeOf(const QString& path) {
     struct stat info {};
@@ -44,18 +39,6 @@ QString linkTarget(const QString& path) {
     char buffer[1024];
     const ssize_t length = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
     return length < 0 ? QString() : QString::fromUtf8(buffer, int(length));
-}
-
-// Every path below `folder`, relative to it, sorted.
-QStringList everythingIn(const QString& folder) {
-    QStringList found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        found.append(it.next().mid(folder.size() + 1));
-    }
-    found.sort();
-    return found;
 }
 
 // Decomposed (as macOS hands names to archivers) and composed forms of the same names.
@@ -182,6 +165,8 @@ private slots:
     void foldsAppleDoublesFromArchiversIntoAttributes();
     void appleDoublesThatFitNothingAreDropped_data();
     void appleDoublesThatFitNothingAreDropped();
+    void appleDoublesFindTheirEntryAsNamesResolve_data();
+    void appleDoublesFindTheirEntryAsNamesResolve();
     void unpackingDropsWriteRightsOfOthers();
     void copyingDropsWriteRightsOfOthers();
     void copiesBundleWithModesLinksTimesAndAttributes();
@@ -240,7 +225,7 @@ void DittoTest::emptyArchiveUnpacksToNothing() {
     const QString dest = root.filePath(QStringLiteral("dest"));
     QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive, dest}), 0);
     QVERIFY(QFileInfo(dest).isDir());
-    QCOMPARE(everythingIn(dest), QStringList());
+    QCOMPARE(TreeSnapshot::paths(dest), QStringList());
 }
 
 void DittoTest::refusesEntriesThatReachOutside_data() {
@@ -314,7 +299,7 @@ void DittoTest::refusesEntriesThatReachOutside() {
     QVERIFY2(zip.names().contains(name), "the archive must hold the name exactly as given");
 
     QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive, dest}), 1);
-    QCOMPARE(everythingIn(outside), QStringList());
+    QCOMPARE(TreeSnapshot::paths(outside), QStringList());
     QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList(
                  {QStringLiteral("dest"), QStringLiteral("evil.zip"), QStringLiteral("outside")}));
@@ -392,7 +377,8 @@ void DittoTest::refusesNamesThatAreNotUtf8() {
 
     QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive, dest}), 1);
     // What came before the refused entry may stay; the entry itself was never written.
-    QCOMPARE(everythingIn(dest), QStringList({QStringLiteral("App"), QStringLiteral("App/a.txt")}));
+    QCOMPARE(TreeSnapshot::paths(dest),
+             QStringList({QStringLiteral("App"), QStringLiteral("App/a.txt")}));
 }
 
 void DittoTest::keepsNamesByteForByte_data() {
@@ -422,7 +408,7 @@ void DittoTest::keepsNamesByteForByte() {
     const QString dest = root.filePath(QStringLiteral("dest"));
 
     QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive, dest}), 0);
-    QCOMPARE(everythingIn(dest), everythingIn(source));
+    QCOMPARE(TreeSnapshot::paths(dest), TreeSnapshot::paths(source));
     QCOMPARE(contents(dest + u'/' + decomposedFolder + u'/' + decomposedFile), "decomposed");
     QCOMPARE(contents(dest + u'/' + decomposedFolder + u'/' + composedFile), "composed");
     QCOMPARE(linkTarget(dest + u'/' + decomposedFolder + QStringLiteral("/link")), decomposedFile);
@@ -449,8 +435,8 @@ void DittoTest::foldsAppleDoublesFromArchiversIntoAttributes() {
     const QString dest = root.filePath(QStringLiteral("dest"));
 
     QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive, dest}), 0);
-    QCOMPARE(everythingIn(dest), everythingIn(source));
-    for (const QString& entry : everythingIn(dest)) {
+    QCOMPARE(TreeSnapshot::paths(dest), TreeSnapshot::paths(source));
+    for (const QString& entry : TreeSnapshot::paths(dest)) {
         QCOMPARE(attributeOf(dest + u'/' + entry, Archivers::appleDoubleAttribute),
                  QByteArray(Archivers::appleDoubleValue));
         QCOMPARE(attributeOf(dest + u'/' + entry, "com.apple.FinderInfo").left(8), "TEXTVLKR");
@@ -489,9 +475,37 @@ void DittoTest::appleDoublesThatFitNothingAreDropped() {
     const QString dest = root.filePath(QStringLiteral("dest"));
 
     QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive, dest}), 0);
-    QCOMPARE(everythingIn(dest), QStringList({QStringLiteral("App"), QStringLiteral("App/a.txt"),
-                                              QStringLiteral("App/link")}));
+    QCOMPARE(TreeSnapshot::paths(dest),
+             QStringList(
+                 {QStringLiteral("App"), QStringLiteral("App/a.txt"), QStringLiteral("App/link")}));
     QCOMPARE(attributeOf(dest + QStringLiteral("/App/a.txt"), "com.velkaro.origin"), QByteArray());
+}
+
+// A "." component names nothing, here as everywhere else in an entry's name: the sidecar
+// belongs to the entry its name resolves to.
+void DittoTest::appleDoublesFindTheirEntryAsNamesResolve_data() {
+    QTest::addColumn<QString>("sidecar");
+    QTest::addRow("beside its entry, through a \".\" folder") << QStringLiteral("App/./._a.txt");
+    QTest::addRow("under a __MACOSX folder named from \".\"")
+        << QStringLiteral("./__MACOSX/App/._a.txt");
+}
+
+void DittoTest::appleDoublesFindTheirEntryAsNamesResolve() {
+    QFETCH(QString, sidecar);
+    QTemporaryDir root;
+    ZipFixture zip;
+    zip.folder(QStringLiteral("App"))
+        .file(QStringLiteral("App/a.txt"), "a")
+        .file(sidecar, appleDouble("com.velkaro.origin", "x"));
+    const QString archive = root.filePath(QStringLiteral("doubles.zip"));
+    QVERIFY(zip.write(archive));
+    const QString dest = root.filePath(QStringLiteral("dest"));
+
+    QCOMPARE(runDitto({QStringLiteral("-x"), QStringLiteral("-k"), archive, dest}), 0);
+    QCOMPARE(TreeSnapshot::paths(dest),
+             QStringList({QStringLiteral("App"), QStringLiteral("App/a.txt")}));
+    QCOMPARE(attributeOf(dest + QStringLiteral("/App/a.txt"), "com.velkaro.origin"),
+             QByteArray("x"));
 }
 
 void DittoTest::unpackingDropsWriteRightsOfOthers() {
@@ -556,7 +570,7 @@ void DittoTest::copiesBundleWithModesLinksTimesAndAttributes() {
     const QString copy = root.filePath(QStringLiteral("staging/Tool.app"));
     QCOMPARE(runDitto({source, copy}), 0);
 
-    QCOMPARE(everythingIn(copy), everythingIn(source));
+    QCOMPARE(TreeSnapshot::paths(copy), TreeSnapshot::paths(source));
     const QString copied = copy + QStringLiteral("/Contents/MacOS/Tool");
     QCOMPARE(contents(copied), QByteArray("#!/bin/sh\n"));
     QCOMPARE(modeOf(copied), 0751);

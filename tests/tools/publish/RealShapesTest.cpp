@@ -16,10 +16,11 @@
 #include <SigningApps.h>
 #include <SigningFixture.h>
 #include <TestEntry.h>
+#include <TreeSnapshot.h>
 #include <catalog/Catalog.h>
 #include <catalog/Ed25519SigningKey.h>
-#include <installer/CodeCheck.h>
 #include <installer/Installer.h>
+#include <installer/proofs/CodeCheck.h>
 #include <sys/stat.h>
 #include <tools/publish/Publisher.h>
 
@@ -37,34 +38,16 @@ QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Every path below `folder`, relative to it, sorted; names compared as the file system holds
-// them.
-QStringList everythingIn(const QString& folder) {
-    QStringList found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        found.append(it.next().mid(folder.size() + 1));
-    }
-    found.sort();
-    return found;
-}
-
 // Entries anywhere below `folder` that only an archiver's metadata would put there.
 QStringList metadataIn(const QString& folder) {
     QStringList found;
-    for (const QString& entry : everythingIn(folder)) {
+    for (const QString& entry : TreeSnapshot::paths(folder)) {
         const QString name = entry.section(u'/', -1);
         if (name.startsWith(u"._"_s) || name == u"__MACOSX"_s) {
             found.append(entry);
         }
     }
     return found;
-}
-
-bool writePem(const QString& path, const QByteArray& pem) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(pem) == pem.size();
 }
 
 } // namespace
@@ -83,11 +66,9 @@ class RealShapesTest : public QObject {
         const QString keyFile = work + u"/key.pem"_s;
         const QString certificateFile = work + u"/leaf.pem"_s;
         const QString chainFile = work + u"/chain.pem"_s;
-        if (!writePem(keyFile, identity.privateKeyPEM) ||
-            !writePem(certificateFile, identity.certificatePEM) ||
-            !writePem(chainFile, identity.chainPEM)) {
-            return false;
-        }
+        BundleFixture::writeFile(keyFile, identity.privateKeyPEM);
+        BundleFixture::writeFile(certificateFile, identity.certificatePEM);
+        BundleFixture::writeFile(chainFile, identity.chainPEM);
         QProcess tool;
         tool.setProcessChannelMode(QProcess::ForwardedChannels);
         tool.start(
@@ -196,9 +177,9 @@ private slots:
 
         const QString installedApp = installer.places.applications + u"/Synth.app"_s;
         const QString installedPack = installer.places.packs + u"/Tapes"_s;
-        QVERIFY(installer.passesCodeCheck(installedApp));
-        QCOMPARE(everythingIn(installedApp), everythingIn(app));
-        QCOMPARE(everythingIn(installedPack), everythingIn(pack));
+        QVERIFY(installer.codeCheck().passes(installedApp));
+        QCOMPARE(TreeSnapshot::paths(installedApp), TreeSnapshot::paths(app));
+        QCOMPARE(TreeSnapshot::paths(installedPack), TreeSnapshot::paths(pack));
         QCOMPARE(readAll(installedPack + u"/Kicks/"_s + decomposed), "decomposed");
         QCOMPARE(metadataIn(installer.places.applications), QStringList());
         QCOMPARE(metadataIn(installer.places.packs), QStringList());

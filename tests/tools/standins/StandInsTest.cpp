@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <TestEntry.h>
-#include <installer/ChildProcess.h>
-#include <installer/Installer.h>
+#include <installer/systemtools/ChildProcess.h>
+#include <installer/systemtools/PluginRegistry.h>
 #include <ostrel/BuildSettings.h>
 #include <thread>
 #include <tools/standins/RegistryFile.h>
@@ -105,7 +105,7 @@ void StandInsTest::corruptOrMissingRegistryStartsEmpty() {
     const QString au = plugin(u"AU"_s, u"com.velkaro.au"_s);
     QCOMPARE(run(u"pluginkit"_s, {u"-a"_s, au}).exitCode, 0);
     QCOMPARE(registry.entries().size(), 1);
-    QVERIFY(Installer::macLists(u"com.velkaro.au"_s));
+    QVERIFY(PluginRegistry::lists(u"com.velkaro.au"_s));
 }
 
 void StandInsTest::runsAtOnceLoseNothing() {
@@ -123,7 +123,7 @@ void StandInsTest::runsAtOnceLoseNothing() {
     }
     QCOMPARE(RegistryFile(u"pluginkit"_s).entries().size(), count);
     for (int i = 0; i < count; ++i) {
-        QVERIFY(Installer::macLists(u"com.velkaro.p%1"_s.arg(i)));
+        QVERIFY(PluginRegistry::lists(u"com.velkaro.p%1"_s.arg(i)));
     }
 }
 

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <TestEntry.h>
-#include <platform/SystemTools.h>
+#include <platform/process/SystemTools.h>
 #include <sys/xattr.h>
 
 using namespace Qt::StringLiterals;

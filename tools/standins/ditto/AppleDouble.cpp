@@ -1,8 +1,10 @@
 #include "AppleDouble.h"
 
+#include "PathRules.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <platform/Utf8.h>
+#include <platform/codesign/Utf8.h>
 
 namespace {
 
@@ -58,19 +60,6 @@ bool readAttributeBlock(std::string_view bytes, std::size_t at,
     return true;
 }
 
-std::vector<std::string_view> components(std::string_view name) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        const std::size_t end = std::min(name.find('/', start), name.size());
-        if (end > start) {
-            parts.push_back(name.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return parts;
-}
-
 } // namespace
 
 namespace AppleDouble {
@@ -111,7 +100,7 @@ std::optional<std::vector<Attribute>> attributes(std::string_view bytes) {
 }
 
 std::optional<std::string> ownerOf(std::string_view name) {
-    std::vector<std::string_view> parts = components(name);
+    std::vector<std::string_view> parts = PathRules::components(name);
     if (parts.empty() || parts.back().size() <= sidecarPrefix.size() ||
         parts.back().substr(0, sidecarPrefix.size()) != sidecarPrefix) {
         return std::nullopt;
@@ -131,7 +120,7 @@ std::optional<std::string> ownerOf(std::string_view name) {
 }
 
 bool isMetadata(std::string_view name) {
-    const std::vector<std::string_view> parts = components(name);
+    const std::vector<std::string_view> parts = PathRules::components(name);
     return std::any_of(parts.begin(), parts.end(), [](std::string_view part) {
         return part == metadataFolder || part.substr(0, sidecarPrefix.size()) == sidecarPrefix;
     });

@@ -3,7 +3,7 @@
 #include "PathRules.h"
 #include "ToolFailure.h"
 
-#include <platform/Utf8.h>
+#include <platform/codesign/Utf8.h>
 #include <sys/stat.h>
 
 namespace EntryCheck {

@@ -8,15 +8,16 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 // Large enough that reading costs few system calls, small enough to keep memory flat.
-constexpr std::size_t blockSize = 256 * 1024;
+constexpr std::size_t blockSize = std::size_t{256} * 1024;
 // Enough for an entry's local header with its name and extra fields in one read, as a rule.
-constexpr std::size_t firstReadSize = 4 * 1024;
+constexpr std::size_t firstReadSize = std::size_t{4} * 1024;
 constexpr std::uint16_t utf8NameFlag = 1 << 11;
 constexpr std::uint16_t unicodePathField = 0x7075;
 constexpr std::uint16_t zip64Field = 0x0001;
@@ -90,17 +91,25 @@ bool RawNameSource::readAt(la_int64_t offset, unsigned char* into, std::size_t s
     return true;
 }
 
-void RawNameSource::changeHeader(Changes& changes, la_int64_t flags, la_int64_t extra,
-                                 std::size_t extraSize) const {
+std::optional<std::vector<unsigned char>> RawNameSource::fieldsAt(la_int64_t extra,
+                                                                  std::size_t extraSize) const {
+    std::vector<unsigned char> fields(extraSize);
+    if (!readAt(extra, fields.data(), extraSize)) {
+        return std::nullopt;
+    }
+    return fields;
+}
+
+void RawNameSource::clearUtf8Flag(Changes& changes, la_int64_t flags) const {
     std::array<unsigned char, 2> flagBytes{};
     if (readAt(flags, flagBytes.data(), 2) && (le16(flagBytes.data()) & utf8NameFlag) != 0) {
         changes[flags + 1] = (unsigned char)(flagBytes[1] & ~(utf8NameFlag >> 8));
     }
-    std::vector<unsigned char> fields(extraSize);
-    if (!readAt(extra, fields.data(), extraSize)) {
-        return;
-    }
-    for (std::size_t at = 0; at + 4 <= extraSize; at += 4 + le16(&fields[at + 2])) {
+}
+
+void RawNameSource::hideUnicodePaths(Changes& changes, la_int64_t extra,
+                                     const std::vector<unsigned char>& fields) {
+    for (std::size_t at = 0; at + 4 <= fields.size(); at += 4 + le16(&fields[at + 2])) {
         if (le16(&fields[at]) == unicodePathField) {
             changes[extra + la_int64_t(at)] = unknownField & 0xff;
             changes[extra + la_int64_t(at) + 1] = unknownField >> 8;
@@ -161,24 +170,29 @@ RawNameSource::Changes RawNameSource::findChanges() const {
         const std::size_t extraSize = le16(&header[30]);
         const std::size_t commentSize = le16(&header[32]);
         const la_int64_t extra = at + 46 + la_int64_t(nameSize);
-        changeHeader(changes, at + 8, extra, extraSize);
+        // Read once: the Unicode path fields are hidden and the zip64 field is looked up in
+        // the same bytes.
+        const std::optional<std::vector<unsigned char>> fields = fieldsAt(extra, extraSize);
+        clearUtf8Flag(changes, at + 8);
+        if (fields) {
+            hideUnicodePaths(changes, extra, *fields);
+        }
 
         std::uint64_t local = le32(&header[42]);
         if (local == 0xffffffff) {
-            std::vector<unsigned char> fields(extraSize);
-            if (!readAt(extra, fields.data(), extraSize)) {
+            if (!fields) {
                 return changes;
             }
-            for (std::size_t f = 0; f + 4 <= extraSize; f += 4 + le16(&fields[f + 2])) {
-                const std::size_t size = le16(&fields[f + 2]);
-                if (le16(&fields[f]) != zip64Field) {
+            for (std::size_t f = 0; f + 4 <= extraSize; f += 4 + le16(&(*fields)[f + 2])) {
+                const std::size_t size = le16(&(*fields)[f + 2]);
+                if (le16(&(*fields)[f]) != zip64Field) {
                     continue;
                 }
                 // The field holds only the values the header could not: sizes first.
                 std::size_t skipped = (le32(&header[24]) == 0xffffffff ? 8 : 0) +
                                       (le32(&header[20]) == 0xffffffff ? 8 : 0);
                 if (f + 4 + skipped + 8 <= extraSize && skipped + 8 <= size) {
-                    local = le64(&fields[f + 4 + skipped]);
+                    local = le64(&(*fields)[f + 4 + skipped]);
                 }
             }
         }
@@ -186,8 +200,11 @@ RawNameSource::Changes RawNameSource::findChanges() const {
         const la_int64_t localAt = base + la_int64_t(local);
         if (readAt(localAt, localHeader.data(), localHeader.size()) &&
             hasSignature(localHeader.data(), 3, 4)) {
-            changeHeader(changes, localAt + 6, localAt + 30 + le16(&localHeader[26]),
-                         le16(&localHeader[28]));
+            const la_int64_t localExtra = localAt + 30 + le16(&localHeader[26]);
+            clearUtf8Flag(changes, localAt + 6);
+            if (const auto localFields = fieldsAt(localExtra, le16(&localHeader[28]))) {
+                hideUnicodePaths(changes, localExtra, *localFields);
+            }
         }
         at = extra + la_int64_t(extraSize + commentSize);
     }

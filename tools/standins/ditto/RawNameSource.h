@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,10 +41,14 @@ private:
 
     bool readAt(la_int64_t offset, unsigned char* into, std::size_t size) const;
     Changes findChanges() const;
-    // Changes the entry header whose flags are at `flags` and whose extra fields span
-    // `extraSize` bytes from `extra`.
-    void changeHeader(Changes& changes, la_int64_t flags, la_int64_t extra,
-                      std::size_t extraSize) const;
+    // An entry header's extra fields, `extraSize` bytes from `extra`; none when unreadable.
+    std::optional<std::vector<unsigned char>> fieldsAt(la_int64_t extra,
+                                                       std::size_t extraSize) const;
+    // Clears the UTF-8 name flag of the entry header whose flags are at `flags`.
+    void clearUtf8Flag(Changes& changes, la_int64_t flags) const;
+    // Renames the Unicode path fields among `fields`, read from `extra`, to an unknown kind.
+    static void hideUnicodePaths(Changes& changes, la_int64_t extra,
+                                 const std::vector<unsigned char>& fields);
 
     int m_fd = -1;
     la_int64_t m_size = 0;

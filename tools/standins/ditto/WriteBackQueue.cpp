@@ -1,8 +1,8 @@
 #include "WriteBackQueue.h"
 
 #include <fcntl.h>
-#include <platform/UniqueFd.h>
-#include <platform/WriteBack.h>
+#include <platform/files/UniqueFd.h>
+#include <platform/files/WriteBack.h>
 #include <system_error>
 
 WriteBackQueue::WriteBackQueue(const std::vector<PlannedFile>& files) : m_files(files) {

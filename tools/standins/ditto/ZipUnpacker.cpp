@@ -15,9 +15,9 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <platform/AvailableCores.h>
-#include <platform/BoundedFile.h>
-#include <platform/UniqueFd.h>
+#include <platform/files/BoundedFile.h>
+#include <platform/files/UniqueFd.h>
+#include <platform/process/AvailableCores.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
