@@ -43,7 +43,7 @@ Installer Installer::withRegistrySnapshot() const {
 void Installer::installApp(const CatalogItem& item, const QString& zip,
                            const std::optional<QString>& destination, Archive archive) const {
     const AppInstall install{
-        .places = places, .codeCheck = codeCheck(), .hooks = hooks, .pluginWait = pluginWait};
+        .places = places, .codeCheck = codeCheck, .hooks = hooks, .pluginWait = pluginWait};
     install.run(item, zip, destination, archive);
 }
 
@@ -53,7 +53,7 @@ std::optional<QString> Installer::installPack(const CatalogItem& item, const QSt
 }
 
 QString Installer::moveToApplications(const QString& source) const {
-    return SelfMove{.places = places, .codeCheck = codeCheck(), .hooks = hooks}.toApplications(
+    return SelfMove{.places = places, .codeCheck = codeCheck, .hooks = hooks}.toApplications(
         source);
 }
 
@@ -63,8 +63,4 @@ Installer::Records Installer::records() const {
 
 void Installer::saveRecords(const Records& records) const {
     RecordsFile{.support = places.support, .hooks = hooks}.save(records);
-}
-
-CodeCheck Installer::codeCheck() const {
-    return {.requirement = requirement, .anchor = anchor};
 }

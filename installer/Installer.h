@@ -6,18 +6,14 @@
 #include "Places.h"
 #include "PluginWait.h"
 
-#include <QByteArray>
 #include <QString>
-#include <QStringList>
 #include <catalog/Catalog.h>
-#include <catalog/Version.h>
 #include <functional>
 #include <installer/proofs/CodeCheck.h>
 #include <installer/records/InstallRecord.h>
 #include <installer/systemtools/PluginRegistry.h>
 #include <memory>
 #include <optional>
-#include <ostrel/BuildSettings.h>
 
 class RegistrySnapshot;
 
@@ -33,7 +29,8 @@ struct Installer {
     using Archive = ArchiveAfterUnpacking;
 
     Places places{};
-    QString requirement = CodeCheck::developerID();
+    // What every bundle installed or moved must pass: the maker's requirement and anchor.
+    CodeCheck codeCheck{};
     // Whether the system's plugin registry lists a plugin identifier; callable from any thread.
     std::function<bool(const QString&)> pluginListed = &PluginRegistry::lists;
     // One listing of the registry shared by many status questions. When set, status
@@ -42,8 +39,6 @@ struct Installer {
     std::shared_ptr<const RegistrySnapshot> registry{};
     bool checksPluginsAnyway = false;
     PluginWait pluginWait{};
-    // The PEM certificate that code signatures must chain to.
-    QByteArray anchor = QByteArray(BuildSettings::anchorCertificatePEM);
     // Test-only ways in; the program leaves them at their defaults.
     InstallHooks hooks{};
 
@@ -72,7 +67,4 @@ struct Installer {
 
     Records records() const;
     void saveRecords(const Records& records) const;
-
-    // The code check of `requirement` and `anchor`.
-    CodeCheck codeCheck() const;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+// macOS: no system call: plain C++ shared by every platform.
+
 #include <QByteArray>
 #include <QString>
 #include <exception>

@@ -59,7 +59,7 @@ public:
     void setNotice(const std::optional<Notice>& notice);
 
     // What START would install, in run order, and the sum of its archive sizes.
-    QList<CatalogItem> queue() const { return m_selection.queue(); }
+    const QList<CatalogItem>& queue() const { return m_selection.queue(); }
     std::int64_t queueBytes() const override { return m_selection.queueBytes(); }
     int queueCount() const override { return static_cast<int>(queue().size()); }
     bool ostrelMustMove() const override;

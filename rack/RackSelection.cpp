@@ -69,14 +69,14 @@ void RackSelection::noteRows() {
 // The queue is derived from rows, ticks and the own entry; it is announced only when what
 // START would install really changed.
 void RackSelection::noteQueue() {
-    QList<CatalogItem> now = queue();
-    if (now != m_lastQueue) {
-        m_lastQueue = std::move(now);
+    QList<CatalogItem> now = queueNow();
+    if (now != m_queue) {
+        m_queue = std::move(now);
         emit queueChanged();
     }
 }
 
-QList<CatalogItem> RackSelection::queue() const {
+QList<CatalogItem> RackSelection::queueNow() const {
     QList<CatalogItem> items;
     for (const RackItem& row : m_items) {
         if (row.status.isInstallable() && m_ticked.contains(row.item.id)) {

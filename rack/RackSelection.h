@@ -38,7 +38,7 @@ public:
     void toggle(const QString& id);
 
     // What START would install, in run order, and the sum of its archive sizes.
-    QList<CatalogItem> queue() const;
+    const QList<CatalogItem>& queue() const { return m_queue; }
     std::int64_t queueBytes() const;
     // Whether the queue ends with the program's own update.
     bool queuesOwnUpdate() const;
@@ -54,13 +54,16 @@ signals:
 private:
     // After any change of rows or ticks: the list's rows and what START would install.
     void noteRows();
-    // After any change of rows, ticks or the own entry: announces the queue if it changed.
+    // After any change of rows, ticks or the own entry: works the queue out again and
+    // announces it if it changed.
     void noteQueue();
+    QList<CatalogItem> queueNow() const;
 
     MustMove m_ownMustMove;
     RackItemModel m_model;
     QList<RackItem> m_items;
     QSet<QString> m_ticked;
     std::optional<RackItem> m_ostrel;
-    QList<CatalogItem> m_lastQueue;
+    // Derived from the three above; kept so that readers do not work it out again.
+    QList<CatalogItem> m_queue;
 };

@@ -6,6 +6,7 @@
 #include <installer/ItemStatus.h>
 #include <installer/Places.h>
 #include <installer/records/InstallRecord.h>
+#include <installer/systemtools/PluginRegistry.h>
 #include <memory>
 
 class RegistrySnapshot;
@@ -15,7 +16,7 @@ class RegistrySnapshot;
 struct StatusDetection {
     Places places{};
     // Whether the system's plugin registry lists a plugin identifier; callable from any thread.
-    std::function<bool(const QString&)> pluginListed{};
+    std::function<bool(const QString&)> pluginListed = &PluginRegistry::lists;
     // When set, every plugin question is answered from it instead of asking pluginListed.
     std::shared_ptr<const RegistrySnapshot> registry{};
     // Asks about plugins even in a practice run, which otherwise leaves the registry alone.
@@ -27,6 +28,8 @@ struct StatusDetection {
     ItemStatus status(const CatalogItem& item, const InstallRecords& installed) const;
     // The status of one bundle of an app item.
     ItemStatus appStatus(const CatalogItem& item, const QString& bundle) const;
+
+private:
     ItemStatus packStatus(const CatalogItem& item) const;
     ItemStatus packStatus(const CatalogItem& item, const InstallRecords& installed) const;
 };

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <platform/files/AtomicRename.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <installer/SystemError.h>
 #include <platform/files/BoundedFile.h>
 #include <platform/files/ReadAhead.h>

@@ -6,7 +6,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
-#include <fcntl.h>
 #include <installer/InstallError.h>
 #include <installer/placement/DurableFile.h>
 #include <installer/placement/StagingFolder.h>
@@ -15,6 +14,12 @@
 #include <sys/stat.h>
 
 namespace {
+
+const QString recordsName = QStringLiteral("installed.json");
+
+QString recordsPath(const QString& support) {
+    return QDir(support).filePath(recordsName);
+}
 
 std::optional<InstallRecord> recordFrom(const QJsonValue& value) {
     if (!value.isObject()) {
@@ -82,12 +87,11 @@ QByteArray encode(const InstallRecords& records) {
 } // namespace
 
 InstallRecords RecordsFile::read() const {
-    return readRecords(QDir(support).filePath(QStringLiteral("installed.json")))
-        .value_or(InstallRecords{});
+    return readRecords(recordsPath(support)).value_or(InstallRecords{});
 }
 
 InstallRecords RecordsFile::readToChange() const {
-    const QString path = QDir(support).filePath(QStringLiteral("installed.json"));
+    const QString path = recordsPath(support);
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
         return {};
@@ -110,8 +114,8 @@ void RecordsFile::save(const InstallRecords& records) const {
     // leaves the old or the new records, never a torn file, and recovery removes what a
     // killed write left.
     const StagingFolder staging(StagingFolder::make(support, support));
-    const QString fresh = staging.filePath(QStringLiteral("installed.json"));
-    const QString final = QDir(support).filePath(QStringLiteral("installed.json"));
+    const QString fresh = staging.filePath(recordsName);
+    const QString final = recordsPath(support);
     if (!DurableFile::writeSynced(fresh, encode(records))) {
         throw InstallError::ownFolder(support);
     }

@@ -6,7 +6,7 @@
 // nothing slips in between a look and the rename. Each returns what the system call returns:
 // 0, or -1 with errno set (EEXIST when `exclusive` finds something there; EINVAL, ENOSYS or
 // ENOTSUP when the file system or kernel cannot do it, which callers may answer with a plain
-// rename). Free of Qt, so that the stand-in tools may compile it in.
+// rename).
 namespace AtomicRename {
 
 // Renames `from` to `to` only when nothing is at `to`, not even a dangling link.

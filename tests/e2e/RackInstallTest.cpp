@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <SigningFixture.h>
+#include <TestFiles.h>
 #include <ZipFixture.h>
 #include <catalog/Ed25519SigningKey.h>
 #include <installer/Installer.h>
@@ -40,11 +41,6 @@ public:
     void openURL(const QUrl&) override {}
     void reveal(const QString&) override {}
 };
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Incompressible content, so that a slow server takes a while to send an archive.
 QByteArray noise(int bytes) {
@@ -132,7 +128,7 @@ void RackInstallTest::initTestCase() {
     openssl({u"x509"_s, u"-req"_s, u"-in"_s, u"server.csr"_s, u"-CA"_s, u"ca.pem"_s, u"-CAkey"_s,
              u"ca.key"_s, u"-CAcreateserial"_s, u"-out"_s, u"server.pem"_s, u"-days"_s, u"2"_s,
              u"-extfile"_s, u"ext.cnf"_s, u"-extensions"_s, u"server"_s});
-    TlsTrust::addRoots(readAll(m_tls.filePath(u"ca.pem"_s)));
+    TlsTrust::addRoots(TestFiles::contents(m_tls.filePath(u"ca.pem"_s)));
 }
 
 void RackInstallTest::init() {
@@ -269,7 +265,7 @@ std::unique_ptr<Rack> RackInstallTest::rack() {
     options.catalogURL = QUrl(u"https://127.0.0.1:%1/ostrel/catalog.json"_s.arg(m_port));
     options.publicKey = m_publicKey;
     options.installer.places = m_places;
-    options.installer.anchor = m_signing.anchorPEM();
+    options.installer.codeCheck.anchor = m_signing.anchorPEM();
     options.runningBundle = m_runningBundle;
     options.openHost = [] { return std::optional<QString>(); };
     options.desktop = m_desktop;
@@ -324,7 +320,8 @@ void RackInstallTest::firstInstallOfEverythingTicked() {
     QCOMPARE(installedVersion(u"Tessel.app"_s), u"2.1 (21)"_s);
     QCOMPARE(installedVersion(u"Morrow.app"_s), u"1.0 (5)"_s);
     QVERIFY(PluginRegistry::lists(u"com.velkaroaudio.tessel.au"_s));
-    QCOMPARE(readAll(m_places.packs + u"/Loops/version.txt"_s), QByteArray("loops 1.1"));
+    QCOMPARE(TestFiles::contents(m_places.packs + u"/Loops/version.txt"_s),
+             QByteArray("loops 1.1"));
     Installer installer;
     installer.places = m_places;
     QCOMPARE(installer.records().value(u"Loops"_s), (Installer::Record{u"1.1"_s, 2}));
@@ -400,7 +397,7 @@ void RackInstallTest::refusesABrokenSignature() {
     standardRelease();
     publish();
     const QString catalog = QDir(m_releases).filePath(u"catalog.json"_s);
-    BundleFixture::writeFile(catalog, readAll(catalog).replace("Morrow", "Morrov"));
+    BundleFixture::writeFile(catalog, TestFiles::contents(catalog).replace("Morrow", "Morrov"));
 
     const auto rack = this->rack();
     rack->refresh();

@@ -56,7 +56,7 @@ class CrashRecoveryTest : public QObject {
     Installer installer() const {
         Installer made;
         made.places = places;
-        made.anchor = signing.anchorPEM();
+        made.codeCheck.anchor = signing.anchorPEM();
         return made;
     }
 
@@ -179,7 +179,7 @@ private slots:
 
         if (kind == Kind::app) {
             QCOMPARE(versionOf(synth()), outcome == Outcome::old ? u"1.1 (5)"_s : u"1.2 (10)"_s);
-            QVERIFY(installer().codeCheck().passes(synth()));
+            QVERIFY(installer().codeCheck.passes(synth()));
         } else {
             QCOMPARE(contents(pack() + u"/README.txt"_s),
                      outcome == Outcome::old ? QByteArray("old") : QByteArray("new"));
@@ -215,7 +215,7 @@ private slots:
         Installer::Records expected = earlier;
         if (kind == Kind::app) {
             QCOMPARE(versionOf(synth()), u"1.2 (10)"_s);
-            QVERIFY(installer().codeCheck().passes(synth()));
+            QVERIFY(installer().codeCheck.passes(synth()));
         } else {
             QCOMPARE(contents(pack() + u"/README.txt"_s), QByteArray("new"));
             expected.insert(u"loops"_s, {u"2.0"_s, 2});

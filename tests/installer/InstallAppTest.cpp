@@ -75,9 +75,9 @@ class InstallAppTest : public QObject {
     Installer installer() const {
         Installer made;
         made.places = places;
-        made.requirement = CodeCheck::developerID();
+        made.codeCheck.requirement = CodeCheck::developerID();
         made.pluginWait = {2000ms, 50ms};
-        made.anchor = signing.anchorPEM();
+        made.codeCheck.anchor = signing.anchorPEM();
         return made;
     }
 
@@ -128,7 +128,7 @@ class InstallAppTest : public QObject {
 
     void verifyOlderSynthUntouched() const {
         QCOMPARE(versionOf(installed()), u"1.1 (5)"_s);
-        QVERIFY(installer().codeCheck().passes(installed()));
+        QVERIFY(installer().codeCheck.passes(installed()));
     }
 
     void verifyNoStagingLeft() const {
@@ -289,7 +289,7 @@ private slots:
         installer().installApp(synth(), zip);
 
         QCOMPARE(versionOf(installed()), u"1.2 (10)"_s);
-        QVERIFY(installer().codeCheck().passes(installed()));
+        QVERIFY(installer().codeCheck.passes(installed()));
         QVERIFY(!QFile::exists(installed() + u"/Contents/Resources/old-only"_s));
         QVERIFY(SigningApps::launchServicesPaths().contains(installed()));
         QVERIFY(PluginRegistry::lists(synthFx));
@@ -675,7 +675,7 @@ private slots:
 
         QCOMPARE(failureOf([&] { installer().installApp(synth(), zipStaged({u"Synth.app"_s})); }),
                  u"no failure"_s);
-        QVERIFY(installer().codeCheck().passes(installed()));
+        QVERIFY(installer().codeCheck.passes(installed()));
         for (const QString& entry : entries) {
             const QString placed = installed() + entry.mid(bundle.size());
             QVERIFY2(!(QFile::permissions(placed) & othersWrite), qPrintable(placed));

@@ -61,7 +61,7 @@ int main(int argc, char* argv[]) {
             say(QStringLiteral("no anchor"));
             return 1;
         }
-        installer.anchor = anchor.readAll();
+        installer.codeCheck.anchor = anchor.readAll();
     }
     installer.hooks.exchange = !parser.isSet(QStringLiteral("two-renames"));
     if (parser.isSet(QStringLiteral("pause"))) {

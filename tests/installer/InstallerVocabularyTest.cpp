@@ -138,7 +138,7 @@ void InstallerVocabularyTest::developerRequirement() {
 
 void InstallerVocabularyTest::standardInstaller() {
     const Installer installer{.places = Places::real()};
-    QCOMPARE(installer.requirement, CodeCheck::developerID());
+    QCOMPARE(installer.codeCheck.requirement, CodeCheck::developerID());
     QCOMPARE(installer.checksPluginsAnyway, false);
     QVERIFY(static_cast<bool>(installer.pluginListed));
     QCOMPARE(installer.pluginWait, PluginWait{});

@@ -43,8 +43,8 @@ class SelfMoveTest : public QObject {
     Installer installer() const {
         Installer made;
         made.places = places;
-        made.requirement = CodeCheck::developerID();
-        made.anchor = signing.anchorPEM();
+        made.codeCheck.requirement = CodeCheck::developerID();
+        made.codeCheck.anchor = signing.anchorPEM();
         return made;
     }
 
@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(installer().moveToApplications(source), target);
 
         QCOMPARE(versionOf(target), u"2.0 (20)"_s);
-        QVERIFY(installer().codeCheck().passes(target));
+        QVERIFY(installer().codeCheck.passes(target));
         QVERIFY(QFile::exists(target + u"/Contents/Resources/read-me.txt"_s));
         QCOMPARE(SigningApps::quarantinedIn(target), QStringList());
         QVERIFY(!SigningApps::quarantinedIn(source).isEmpty());

@@ -268,8 +268,8 @@ private slots:
     }
 
     void cardFrame() {
-        QCOMPARE(PickerRules::cardFrame(true), (PickerRules::CardFrame{2.5, true, 1, 0.5}));
-        QCOMPARE(PickerRules::cardFrame(false), (PickerRules::CardFrame{1, false, 0.15, 0}));
+        QCOMPARE(PickerRules::cardFrame(true), (CardFrameLook{2.5, true, 1, 0.5}));
+        QCOMPARE(PickerRules::cardFrame(false), (CardFrameLook{1, false, 0.15, 0}));
     }
 
     // A name that fits keeps its size; a wider one shrinks just enough, down to 70 % and no

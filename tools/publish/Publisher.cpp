@@ -147,7 +147,7 @@ PublishResult Publisher::publish(const PublishRequest& request) {
     QStringList problems = filled.problems;
     problems << ReleaseOwnBundle::problems(filled.json);
     Installer installer;
-    installer.anchor = request.anchorPEM;
+    installer.codeCheck.anchor = request.anchorPEM;
     for (const FilledCatalog::Release& release : filled.releases) {
         problems << (release.item.kind == CatalogItem::Kind::app
                          ? ReleaseCheck::app(release.item, release.zip, installer)

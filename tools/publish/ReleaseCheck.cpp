@@ -37,7 +37,7 @@ QStringList checkPart(const CatalogItem& item, const AppPart& part, const QStrin
         problems << QStringLiteral("%1 has no bundle identifier in the description").arg(where);
     }
     const Version offered(item.version, item.build);
-    const BundleProof proof = proveBundle(installer.codeCheck(), folder, part, offered);
+    const BundleProof proof = proveBundle(installer.codeCheck, folder, part, offered);
     for (const BundleProof::Problem problem : proof.problems) {
         switch (problem) {
         case BundleProof::Problem::leavesTheFolder:

@@ -59,7 +59,7 @@ QList<QColor> cardFill(const QList<QColor>& mesh, const QColor& panelInUse) {
     return {panelInUse};
 }
 
-CardFrame cardFrame(bool chosen) {
+CardFrameLook cardFrame(bool chosen) {
     if (chosen) {
         return {.borderWidth = 2.5, .accentBorder = true, .borderOpacity = 1, .glowOpacity = 0.5};
     }

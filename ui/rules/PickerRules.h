@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CardFrameLook.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -49,17 +51,7 @@ QList<ListRow> listRows(const QList<Section>& sections, int columns);
 QList<QColor> cardFill(const QList<QColor>& mesh, const QColor& panelInUse);
 
 // The chosen card wears a thick accent border and glows; the others a faint white edge.
-struct CardFrame {
-    double borderWidth = 1;
-    bool accentBorder = false;
-    // Opacity of a white border; the accent border is opaque.
-    double borderOpacity = 0.15;
-    // Opacity of the glow in the accent glow colour; 0 for none.
-    double glowOpacity = 0;
-
-    bool operator==(const CardFrame&) const = default;
-};
-CardFrame cardFrame(bool chosen);
+CardFrameLook cardFrame(bool chosen);
 
 // How much a card's name is shrunk to fit its room: not at all when it fits, else just enough,
 // but never below 70 % of its size; past that the name is cut off instead.

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <QtQmlIntegration>
+#include <QtQml/qqml.h>
 
 // One line of the theme picker's list, as QML takes it from ViewRules::themeList: a
 // collection title or a row of cards.
@@ -24,4 +25,12 @@ public:
     double gapAbove = 0;
 
     bool operator==(const ThemeListLine&) const = default;
+};
+
+// The picker's lines, from the top, as one typed list in QML.
+struct ThemeListLines {
+    Q_GADGET
+    QML_FOREIGN(QList<ThemeListLine>)
+    QML_ANONYMOUS
+    QML_SEQUENTIAL_CONTAINER(ThemeListLine)
 };

@@ -72,19 +72,18 @@ StartKeyLook ViewRules::startKey(RackInterface::PhaseKind phase, int queueCount)
             .stops = key.stops};
 }
 
-QVariantList ViewRules::themeList(ThemeStore* store, int columns) const {
+QList<ThemeListLine> ViewRules::themeList(ThemeStore* store, int columns) const {
     if (store == nullptr) {
         return {};
     }
     const QList<PickerRules::Section> sections = PickerRules::sections(store->themes());
-    QVariantList lines;
+    QList<ThemeListLine> lines;
     for (const PickerRules::ListRow& row : PickerRules::listRows(sections, columns)) {
         QVariantList themes;
         for (int index : row.cards) {
             themes.append(QVariant::fromValue(QmlTheme(sections[row.section].themes[index])));
         }
-        lines.append(QVariant::fromValue(
-            ThemeListLine{.title = row.title, .themes = themes, .gapAbove = row.gapAbove}));
+        lines.append(ThemeListLine{.title = row.title, .themes = themes, .gapAbove = row.gapAbove});
     }
     return lines;
 }
@@ -110,11 +109,7 @@ QVariantList ViewRules::cardFill(const QVariantList& mesh, const QColor& panelIn
 }
 
 CardFrameLook ViewRules::cardFrame(bool chosen) const {
-    const PickerRules::CardFrame frame = PickerRules::cardFrame(chosen);
-    return {.borderWidth = frame.borderWidth,
-            .accentBorder = frame.accentBorder,
-            .borderOpacity = frame.borderOpacity,
-            .glowOpacity = frame.glowOpacity};
+    return PickerRules::cardFrame(chosen);
 }
 
 QString ViewRules::cardLabel(const QString& name, const QString& about) const {

@@ -2,12 +2,12 @@
 
 #include "CardFrameLook.h"
 #include "StartKeyLook.h"
+#include "ThemeListLine.h"
 #include "TickKeyLook.h"
 
 #include <QColor>
 #include <QObject>
 #include <QString>
-#include <QVariant>
 #include <QVariantList>
 #include <QtQmlIntegration>
 #include <rack/RackInterface.h>
@@ -44,8 +44,8 @@ public:
     Q_INVOKABLE QVariantList lampsLit(RackInterface::PhaseKind phase, double progress) const;
     Q_INVOKABLE StartKeyLook startKey(RackInterface::PhaseKind phase, int queueCount) const;
 
-    // The picker's list lines (ThemeListLine values), from the top.
-    Q_INVOKABLE QVariantList themeList(ThemeStore* store, int columns) const;
+    // The picker's list lines, from the top.
+    Q_INVOKABLE QList<ThemeListLine> themeList(ThemeStore* store, int columns) const;
     Q_INVOKABLE int gridColumns(double width) const;
     Q_INVOKABLE double cardWidth(double width) const;
     // mesh: the card theme's mesh colours; the result is the fill's colours, one for a flat

@@ -5,7 +5,6 @@
 #include <Archivers.h>
 #include <BundleFixture.h>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +15,7 @@
 #include <SigningApps.h>
 #include <SigningFixture.h>
 #include <TestEntry.h>
+#include <TestFiles.h>
 #include <TreeSnapshot.h>
 #include <catalog/Catalog.h>
 #include <catalog/Ed25519SigningKey.h>
@@ -32,11 +32,6 @@ namespace {
 // Decomposed names, as macOS hands them to archivers, beside a composed twin.
 const QString decomposed = QString::fromUtf8("Pla\u0301tano U\u0308ber.wav");
 const QString composed = QString::fromUtf8("Pl\u00e1tano \u00dcber.wav");
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Entries anywhere below `folder` that only an archiver's metadata would put there.
 QStringList metadataIn(const QString& folder) {
@@ -159,16 +154,17 @@ private slots:
         request.anchorPEM = signing.anchorPEM();
         const PublishResult published = Publisher::publish(request);
         QCOMPARE(published.problems.join(QLatin1Char('\n')), QString());
-        const Catalog catalog = Catalog::verified(
-            readAll(published.catalogFile), readAll(published.signatureFile), published.publicKey);
+        const Catalog catalog =
+            Catalog::verified(TestFiles::contents(published.catalogFile),
+                              TestFiles::contents(published.signatureFile), published.publicKey);
         QCOMPARE(catalog.products.size(), 2);
 
         SigningApps::isolateStandIns(work.filePath(u"env"_s));
         Installer installer;
         installer.places = {work.filePath(u"Applications"_s), work.filePath(u"Packs"_s),
                             work.filePath(u"Support"_s), false};
-        installer.requirement = CodeCheck::developerID();
-        installer.anchor = signing.anchorPEM();
+        installer.codeCheck.requirement = CodeCheck::developerID();
+        installer.codeCheck.anchor = signing.anchorPEM();
         installer.pluginWait = {5000ms, 50ms};
         const CatalogItem& appItem = catalog.products[0];
         const CatalogItem& packItem = catalog.products[1];
@@ -177,10 +173,10 @@ private slots:
 
         const QString installedApp = installer.places.applications + u"/Synth.app"_s;
         const QString installedPack = installer.places.packs + u"/Tapes"_s;
-        QVERIFY(installer.codeCheck().passes(installedApp));
+        QVERIFY(installer.codeCheck.passes(installedApp));
         QCOMPARE(TreeSnapshot::paths(installedApp), TreeSnapshot::paths(app));
         QCOMPARE(TreeSnapshot::paths(installedPack), TreeSnapshot::paths(pack));
-        QCOMPARE(readAll(installedPack + u"/Kicks/"_s + decomposed), "decomposed");
+        QCOMPARE(TestFiles::contents(installedPack + u"/Kicks/"_s + decomposed), "decomposed");
         QCOMPARE(metadataIn(installer.places.applications), QStringList());
         QCOMPARE(metadataIn(installer.places.packs), QStringList());
         QCOMPARE(installer.status(appItem), ItemStatus::upToDate(u"1.2"_s));
