@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <TestEntry.h>
+#include <TestFiles.h>
 #include <cerrno>
 #include <csignal>
 #include <memory>
@@ -33,8 +34,7 @@ esac
 
 // The process number a fake wrote into `pidFile`; 0 until it has.
 pid_t pidIn(const QString& pidFile) {
-    QFile file(pidFile);
-    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+    return TestFiles::contents(pidFile).trimmed().toInt();
 }
 
 bool gone(pid_t pid) {
@@ -50,9 +50,7 @@ class MotionPreferenceTest : public QObject {
     QByteArray m_path;
 
     void write(const QString& name, const QByteArray& bytes) {
-        QFile file(m_desktop.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        QVERIFY(TestFiles::writeFile(m_desktop.filePath(name), bytes));
     }
 
 private slots:

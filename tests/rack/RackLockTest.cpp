@@ -4,8 +4,6 @@
 
 #include <BundleFixture.h>
 #include <QDir>
-#include <QFile>
-#include <QJsonArray>
 #include <QSemaphore>
 #include <QTest>
 #include <TestEntry.h>

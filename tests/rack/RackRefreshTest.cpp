@@ -5,7 +5,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <TestEntry.h>
-#include <optional>
 
 namespace {
 
@@ -61,23 +60,18 @@ private slots:
 
     void failuresGoOffline_data() {
         QTest::addColumn<QString>("fault");
-        // The offline sentence; none where FailureSentencesTest words the same cause.
-        QTest::addColumn<std::optional<QString>>("text");
-        QTest::addRow("signature missing") << QStringLiteral("sig404") << std::optional<QString>();
-        QTest::addRow("catalog server error")
-            << QStringLiteral("json500") << std::optional<QString>();
-        QTest::addRow("signed by another key")
-            << QStringLiteral("otherKey") << std::optional(safetyCheck);
-        QTest::addRow("catalog changed by one byte")
-            << QStringLiteral("changed") << std::optional(safetyCheck);
-        QTest::addRow("signed but without products")
-            << QStringLiteral("noProducts") << std::optional(cantReach);
-        QTest::addRow("no server at all") << QStringLiteral("noServer") << std::optional<QString>();
+        QTest::addColumn<QString>("text");
+        QTest::addRow("signature missing") << QStringLiteral("sig404") << signatureMissing;
+        QTest::addRow("catalog server error") << QStringLiteral("json500") << serverTrouble;
+        QTest::addRow("signed by another key") << QStringLiteral("otherKey") << safetyCheck;
+        QTest::addRow("catalog changed by one byte") << QStringLiteral("changed") << safetyCheck;
+        QTest::addRow("signed but without products") << QStringLiteral("noProducts") << cantReach;
+        QTest::addRow("no server at all") << QStringLiteral("noServer") << cantReach;
     }
 
     void failuresGoOffline() {
         QFETCH(QString, fault);
-        QFETCH(std::optional<QString>, text);
+        QFETCH(QString, text);
         RackHarness harness;
         QByteArray json =
             QJsonDocument(catalogOf({harness.pack(QStringLiteral("strings"))})).toJson();
@@ -108,10 +102,7 @@ private slots:
 
         QVERIFY(refreshed(rack));
 
-        QCOMPARE(rack.phaseKind(), Rack::Offline);
-        if (text) {
-            QCOMPARE(phaseOf(rack), Rack::Phase::offline(*text));
-        }
+        QCOMPARE(phaseOf(rack), Rack::Phase::offline(text));
         QVERIFY(rack.items().isEmpty());
         if (fault != QLatin1String("noServer")) {
             // Both files are fetched before either answer is judged.

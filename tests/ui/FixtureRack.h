@@ -7,8 +7,8 @@
 
 // A rack stood in a given state by the test instead of by a catalog, which records the
 // actions the views call instead of carrying them out. Its rows, ticks and queue are the
-// real rack's selection, and ticking keeps the real rule: a tick key works only while the
-// rack is ready.
+// real rack's selection; ticking follows the rack's rule that a tick key works only while
+// the rack is ready.
 class FixtureRack : public RackInterface {
     Q_OBJECT
 

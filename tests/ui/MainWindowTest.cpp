@@ -14,7 +14,7 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { RowsFixture::prepareViews(); }
+    void initTestCase() { QVERIFY(RowsFixture::prepareViews()); }
 
     void windowOwnsOneRack() {
         QQmlApplicationEngine engine;

@@ -4,17 +4,9 @@
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <TestFiles.h>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 LocalAuthority::LocalAuthority() {
     if (!m_dir.isValid()) {
@@ -25,13 +17,15 @@ LocalAuthority::LocalAuthority() {
 }
 
 QByteArray LocalAuthority::authorityPem() const {
-    return readAll(m_dir.filePath(u"ca.pem"_s));
+    return TestFiles::contents(m_dir.filePath(u"ca.pem"_s));
 }
 
 QSslConfiguration LocalAuthority::serverConfiguration() const {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setLocalCertificate(QSslCertificate(readAll(m_dir.filePath(u"server.pem"_s))));
-    configuration.setPrivateKey(QSslKey(readAll(m_dir.filePath(u"server.key"_s)), QSsl::Ec));
+    configuration.setLocalCertificate(
+        QSslCertificate(TestFiles::contents(m_dir.filePath(u"server.pem"_s))));
+    configuration.setPrivateKey(
+        QSslKey(TestFiles::contents(m_dir.filePath(u"server.key"_s)), QSsl::Ec));
     return configuration;
 }
 

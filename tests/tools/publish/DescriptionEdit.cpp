@@ -1,18 +1,14 @@
 #include "DescriptionEdit.h"
 
 #include <BundleFixture.h>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <TestFiles.h>
 
 namespace DescriptionEdit {
 
 void apply(const QString& file, const Edit& edit) {
-    QFile description(file);
-    QJsonObject document =
-        QJsonDocument::fromJson(description.open(QIODevice::ReadOnly) ? description.readAll()
-                                                                      : QByteArray())
-            .object();
+    QJsonObject document = QJsonDocument::fromJson(TestFiles::contents(file)).object();
     edit(document);
     BundleFixture::writeFile(file, QJsonDocument(document).toJson());
 }

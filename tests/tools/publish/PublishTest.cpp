@@ -14,6 +14,7 @@
 #include <QTest>
 #include <SigningFixture.h>
 #include <TestEntry.h>
+#include <TestFiles.h>
 #include <ZipFixture.h>
 #include <catalog/Base64.h>
 #include <catalog/Catalog.h>
@@ -51,16 +52,11 @@ struct AppRelease {
     bool linkedFromTop = false;
 };
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A release description as the maker writes it (kept in a file of its own: the meta-object
 // compiler cannot read raw string literals).
 QByteArray description() {
-    return readAll(qEnvironmentVariable("OSTREL_TEST_SOURCE_DIR") +
-                   u"/tests/tools/publish/data/release.json"_s);
+    return TestFiles::contents(qEnvironmentVariable("OSTREL_TEST_SOURCE_DIR") +
+                               u"/tests/tools/publish/data/release.json"_s);
 }
 
 } // namespace
@@ -199,9 +195,9 @@ void PublishTest::publishesACatalogTheProgramAccepts() {
     QCOMPARE(result.catalogFile, QDir(releases).filePath(u"catalog.json"_s));
     QCOMPARE(result.publicKey, QString::fromLatin1(Base64::encode(key.publicKey())));
 
-    const QByteArray json = readAll(result.catalogFile);
+    const QByteArray json = TestFiles::contents(result.catalogFile);
     const Catalog catalog =
-        Catalog::verified(json, readAll(result.signatureFile), result.publicKey);
+        Catalog::verified(json, TestFiles::contents(result.signatureFile), result.publicKey);
     QCOMPARE(catalog.products.size(), 2);
     const CatalogItem& synth = catalog.products[0];
     const QString synthZip = QDir(releases).filePath(u"Synth 1.2.zip"_s);
@@ -416,8 +412,8 @@ void PublishTest::refusesWhatItCannotVerify() {
 
     QVERIFY2(result.problems.join(u'\n').contains(refusals()[row].expected),
              qPrintable(result.problems.join(u'\n')));
-    QCOMPARE(readAll(oldCatalog), QByteArray("old catalog"));
-    QCOMPARE(readAll(oldSignature), QByteArray("old signature"));
+    QCOMPARE(TestFiles::contents(oldCatalog), QByteArray("old catalog"));
+    QCOMPARE(TestFiles::contents(oldSignature), QByteArray("old signature"));
     QCOMPARE(QDir(releases).entryList(QDir::Files, QDir::Name).filter(u".new"_s), QStringList());
     QVERIFY(QDir(releases).entryList(QDir::Files).size() <= before.size());
 }
@@ -463,19 +459,19 @@ void PublishTest::stampsPublicationTimes() {
         const PublishResult earlier = publish(before);
         QCOMPARE(earlier.problems, QStringList());
     }
-    const QByteArray earlierCatalog = readAll(catalogFile);
+    const QByteArray earlierCatalog = TestFiles::contents(catalogFile);
 
     const PublishResult result = publish(now, expiresInDays);
 
     if (refused) {
         QVERIFY(!result.problems.isEmpty());
-        QCOMPARE(readAll(catalogFile), earlierCatalog);
+        QCOMPARE(TestFiles::contents(catalogFile), earlierCatalog);
         return;
     }
     QCOMPARE(result.problems, QStringList());
-    const QByteArray json = readAll(catalogFile);
+    const QByteArray json = TestFiles::contents(catalogFile);
     const Catalog catalog =
-        Catalog::verified(json, readAll(result.signatureFile), result.publicKey);
+        Catalog::verified(json, TestFiles::contents(result.signatureFile), result.publicKey);
     QCOMPARE(catalog.published, Stamp(now));
     QCOMPARE(catalog.expires, expires);
     // The stamps lead the document, so a reader sees at once which publication it is.
@@ -519,19 +515,20 @@ void PublishTest::futureStampsLockNobodyOut() {
                                                            {u"products"_s, QJsonArray()}})
                                      .toJson());
     }
-    const QByteArray before = readAll(catalogFile);
+    const QByteArray before = TestFiles::contents(catalogFile);
 
     const PublishResult result = publish(now + stamp);
 
     if (!refusal.isEmpty()) {
         QVERIFY2(result.problems.join(u'\n').contains(refusal),
                  qPrintable(result.problems.join(u'\n')));
-        QCOMPARE(readAll(catalogFile), before);
+        QCOMPARE(TestFiles::contents(catalogFile), before);
         return;
     }
     QCOMPARE(result.problems, QStringList());
     const Catalog published =
-        Catalog::verified(readAll(catalogFile), readAll(result.signatureFile), result.publicKey);
+        Catalog::verified(TestFiles::contents(catalogFile),
+                          TestFiles::contents(result.signatureFile), result.publicKey);
     QCOMPARE(published.published, Stamp(now + stamp));
 }
 
@@ -596,7 +593,7 @@ void PublishTest::hostileReleaseFoldersChangeNothing() {
 
     const PublishResult result = publish();
 
-    QCOMPARE(readAll(elsewhere), QByteArray("someone else's file"));
+    QCOMPARE(TestFiles::contents(elsewhere), QByteArray("someone else's file"));
     if (!refusal.isEmpty()) {
         QVERIFY2(result.problems.join(u'\n').contains(refusal),
                  qPrintable(result.problems.join(u'\n')));
@@ -608,7 +605,8 @@ void PublishTest::hostileReleaseFoldersChangeNothing() {
     QVERIFY(!QFileInfo(result.catalogFile).isSymLink());
     QVERIFY(!QFileInfo(result.signatureFile).isSymLink());
     QVERIFY(QFileInfo(folder.filePath(u"catalog.json.new"_s)).isSymLink());
-    Catalog::verified(readAll(result.catalogFile), readAll(result.signatureFile), result.publicKey);
+    Catalog::verified(TestFiles::contents(result.catalogFile),
+                      TestFiles::contents(result.signatureFile), result.publicKey);
 }
 
 void PublishTest::commandLineExitCodes() {
@@ -641,7 +639,8 @@ void PublishTest::commandLineExitCodes() {
                  .first,
              0);
     QVERIFY(QFile::exists(QDir(releases).filePath(u"catalog.sig"_s)));
-    const Catalog published = Catalog::read(readAll(QDir(releases).filePath(u"catalog.json"_s)));
+    const Catalog published =
+        Catalog::read(TestFiles::contents(QDir(releases).filePath(u"catalog.json"_s)));
     QVERIFY(published.published && published.expires);
     QCOMPARE(*published.expires - *published.published, std::int64_t(7 * 24 * 60 * 60));
 }
