@@ -243,7 +243,10 @@ void SystemToolsTest::aToolPastItsLimitIsStopped() {
     QFETCH(QByteArray, before);
 
     const QString tool = fakeTool(u"stuck"_s, script);
-    const ChildProcess::Result result = ChildProcess::run(tool, {}, 300ms);
+    // Long enough for the shell to start and write on a loaded machine: the rows are about
+    // what happens after the limit, and a tool stopped before it wrote would fail them.
+    const std::chrono::milliseconds limit = 1500ms;
+    const ChildProcess::Result result = ChildProcess::run(tool, {}, limit);
     QVERIFY(result.timedOut);
     QVERIFY(!result.exitedNormally);
     QVERIFY(!result.succeeded());
@@ -256,7 +259,7 @@ void SystemToolsTest::aToolPastItsLimitIsStopped() {
     }
 
     // The tool runner gives what came before the stop, and never fails.
-    QVERIFY(ToolRunner::runWithin(tool, {}, 300ms).toUtf8().startsWith(before));
+    QVERIFY(ToolRunner::runWithin(tool, {}, limit).toUtf8().startsWith(before));
     if (const std::optional<pid_t> child = leftBehind(tool)) {
         QTRY_VERIFY_WITH_TIMEOUT(ended(*child), 2000);
     }
